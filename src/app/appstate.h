@@ -1,0 +1,35 @@
+#pragma once
+// The application state that outlives single handlers; the stored part goes through the settings.
+#include "app/pathtools.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+
+namespace pemlyn {
+
+// Flags: true is -1, false 0, any non-zero value counts as true.
+constexpr int16_t True = -1;
+constexpr int16_t False = 0;
+
+struct AppState {
+    QString gSequencer;
+    QString gFrequency;
+    int16_t gInterval = 0;
+    QDate gLastChange;
+    int32_t gRecord = 0;
+    int16_t gNoTag = 0;
+    int16_t gAlert = 0;
+    int16_t gTerminate = 0;
+    int16_t gSpawn = 0;
+    PathParts gSpawnProgram;
+    QString gSigCachePath;
+    QString gTagCachePath;
+    int16_t gNeedSaveAs = 0;
+    int16_t gDialogResult = 0;
+    // The argument text of the command line, as given.
+    QString commandLine;
+};
+
+}  // namespace pemlyn

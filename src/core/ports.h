@@ -1,0 +1,89 @@
+#pragma once
+// What the platform does for the logic. One real implementation each, and scripted ones for tests.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace pemlyn {
+
+class FormState;
+class MenuItemState;
+struct CommonDialogState;
+
+// Message box style numbers and answers.
+namespace mb {
+constexpr int OkOnly = 0;
+constexpr int OkCancel = 1;
+constexpr int Critical = 16;
+constexpr int Information = 64;
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+}  // namespace mb
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Shows a message box; returns mb::Ok or mb::Cancel.
+    virtual int MsgBox(const QString& text, int style, const QString& title) = 0;
+    // Returns "" when cancelled.
+    virtual QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    // The shared open-file dialog: reads every property of `dialog`, leaves the chosen path in
+    // dialog.FileName ("" when cancelled).
+    virtual void ShowOpen(CommonDialogState& dialog) = 0;
+    // Help: dialog.HelpFile, HelpCommand and HelpContext say what to show.
+    virtual void ShowHelp(CommonDialogState& dialog) = 0;
+    // Shows the form modally; returns when it has been unloaded.
+    virtual void ShowModal(FormState& form) = 0;
+    // Shows a menu (one with sub-items) as a pop-up at the mouse pointer; the chosen item's
+    // handler runs before this returns.
+    virtual void PopupMenu(MenuItemState& menu, int style) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDate today() const = 0;
+    virtual QDateTime now() const = 0;
+};
+
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // Reseeds from the clock; draws after it must not repeat a sequence because the clock did not move.
+    virtual void Randomize() = 0;
+    // Uniform in [0, 1).
+    virtual double Rnd() = 0;
+};
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    // Starts the program by its full path, detached. False when it could not be started.
+    virtual bool start(const QString& fullPath) = 0;
+};
+
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // The default comes back only when the key is absent; a present empty value gives "".
+    virtual QString GetSetting(const QString& app, const QString& section, const QString& key,
+                               const QString& defaultValue) = 0;
+    virtual void SaveSetting(const QString& app, const QString& section, const QString& key,
+                             const QString& value) = 0;
+};
+
+class InstanceGuard {
+public:
+    virtual ~InstanceGuard() = default;
+    // True when another instance of the program runs for this user.
+    virtual bool PrevInstance() = 0;
+};
+
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    // Lets waiting window events run.
+    virtual void DoEvents() = 0;
+};
+
+}  // namespace pemlyn

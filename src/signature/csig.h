@@ -1,0 +1,55 @@
+#pragma once
+// The signature engine: which signature file, its body, the current tagline, and the open tagline
+// database. Its methods work on the main window's form state.
+#include "tagdb/engine/engine.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace pemlyn {
+
+class AppContext;
+
+class cSig {
+public:
+    explicit cSig(AppContext& app) : app_(app) {}
+
+    QString SigFileName;
+    QString Signature;
+    QString Tag;
+    QDateTime LastSaved;
+    QString DBFileName;
+    int16_t DBIsOpen = 0;  // -1 true, 0 false
+
+    // Tagline database.
+    void CreateDB(const QString& newFN);
+    void OpenDB(const QString& dbFN);
+    void CloseDB();
+
+    // Signature record and files.
+    void ReadTag();
+    void StripSig();
+    void SaveSig();
+
+    // Tag picker.
+    void ChangeTag();
+
+    // For tests and the database menu that works on the open table directly.
+    const std::shared_ptr<engine::Recordset>& recordset() const { return TaglineRS; }
+
+private:
+    friend class cSigTestAccess;
+    AppContext& app_;
+
+    std::shared_ptr<engine::Workspace> TaglineWS;
+    std::shared_ptr<engine::Database> TaglineDB;
+    std::shared_ptr<engine::Recordset> TaglineRS;
+    std::shared_ptr<engine::TableDef> TaglineTD;
+    std::shared_ptr<engine::Field> TaglineFld;
+    std::shared_ptr<engine::Index> TaglineIdx;
+};
+
+}  // namespace pemlyn

@@ -1,0 +1,186 @@
+#pragma once
+// A small Jet/DAO-like engine over SQLite: the operations the tagline database needs, with the
+// failures its callers rely on raised as PemlynError numbers (core/error.h).
+//
+// Objects are held by shared_ptr, the way the program holds DAO object variables: a member
+// set to nothing is a null pointer, and using it is error 91 (see deref()).
+#include "core/error.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pemlyn::engine {
+
+// DAO constants the program uses.
+constexpr int dbLong = 4;
+constexpr int dbText = 10;
+constexpr long dbAutoIncrField = 16;
+constexpr int dbOpenTable = 1;
+inline constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";
+
+class Connection;  // one SQLite connection per file per process, shared by every object on it
+class Database;
+class Recordset;
+
+// Uses a DAO object variable: error 91 when it is set to nothing.
+template <class T>
+T& deref(const std::shared_ptr<T>& object) {
+    if (!object) {
+        throw PemlynError(err::ObjectNotSet, QStringLiteral("Object variable not set"));
+    }
+    return *object;
+}
+
+class Field {
+public:
+    explicit Field(QString name, int type = 0, int size = 0);
+    QString Name;
+    int Type = 0;
+    int Size = 0;
+    long Attributes = 0;
+};
+
+class Index {
+public:
+    explicit Index(QString name);
+    std::shared_ptr<Field> CreateField(const QString& name);
+    // Fields.Append of an index field.
+    void AppendField(const std::shared_ptr<Field>& field);
+
+    QString Name;
+    bool Primary = false;
+    bool Required = false;
+    bool Unique = false;
+    std::vector<std::shared_ptr<Field>> Fields;
+};
+
+class TableDef {
+public:
+    explicit TableDef(QString name);
+    std::shared_ptr<Field> CreateField(const QString& name, int type, int size = 0);
+    std::shared_ptr<Index> CreateIndex(const QString& name);
+    // Fields.Append: only before the table definition is appended to a database.
+    void AppendField(const std::shared_ptr<Field>& field);
+    // Indexes.Append: creates the index in the file at once when the table exists already.
+    void AppendIndex(const std::shared_ptr<Index>& index);
+
+    QString Name;
+    std::vector<std::shared_ptr<Field>> Fields;
+    std::vector<std::shared_ptr<Index>> Indexes;
+
+private:
+    friend class Database;
+    std::shared_ptr<Connection> connection_;  // set once appended
+};
+
+class Database : public std::enable_shared_from_this<Database> {
+public:
+    explicit Database(std::shared_ptr<Connection> connection);
+    ~Database();
+    std::shared_ptr<TableDef> CreateTableDef(const QString& name);
+    // TableDefs.Append: creates the table in the file.
+    void AppendTableDef(const std::shared_ptr<TableDef>& table);
+    // A table-type recordset (type dbOpenTable); 3011 when the table does not exist.
+    std::shared_ptr<Recordset> OpenRecordset(const QString& table, int type = dbOpenTable);
+    // Releases this object's hold on the file; the file closes when no object holds it.
+    void Close();
+    bool isOpen() const { return connection_ != nullptr; }
+    // The full path as it was given to open or create.
+    QString Name() const;
+
+private:
+    std::shared_ptr<Connection> connection_;
+};
+
+class Workspace {
+public:
+    // ".mdb" is added to a name without extension; 3204 when the file exists already.
+    // The new database is returned open, for exclusive use.
+    std::shared_ptr<Database> CreateDatabase(const QString& name, const QString& locale);
+    // Exclusive read-write use. Refused with: 3024 missing file, 3044 bad path, 3343 not a database
+    // of ours (a real Jet file among them, which is never written), 3045 open in another process.
+    // A file this process holds open already is shared, not refused.
+    std::shared_ptr<Database> OpenDatabase(const QString& name, bool exclusive = true, bool readOnly = false);
+    void Close();
+};
+
+class DBEngine {
+public:
+    // DBEngine.Workspaces(0): the default workspace.
+    static std::shared_ptr<Workspace> Workspaces(int index = 0);
+};
+
+// The record a recordset stands on, as far as its callers need it.
+struct Row {
+    qint64 id = 0;
+    QString text;
+};
+
+// A table-type recordset over one table whose first field is the record number ("ID") and whose
+// second is the text ("TagText"). Moves and seeks are index look-ups.
+class Recordset {
+public:
+    Recordset(std::shared_ptr<Connection> connection, QString table);
+    ~Recordset();
+
+    // The current index: "RecordID" (by number) or "PrimaryKey" (by text); 3015 when the table has no
+    // index of that name. Setting it leaves no current record.
+    QString Index() const;
+    void setIndex(const QString& name);
+
+    void MoveFirst();     // 3021 on an empty table
+    void MoveLast();      // 3021 on an empty table
+    void MoveNext();      // 3021 when at EOF already; at EOF after the last record
+    void MovePrevious();  // 3021 when at BOF already; at BOF before the first record
+    bool eof() const;
+    bool bof() const;
+
+    // comparison "=" only, on the current index (3019 when none is set). NoMatch after a miss, and then no
+    // current record.
+    void Seek(const QString& comparison, const QVariant& key);
+    bool NoMatch() const;
+
+    // Fields(name).Value: field names without regard to case; 3265 for an unknown field; 3021 without a
+    // current record (unless an AddNew or Edit is pending).
+    QVariant Value(const QString& field) const;
+    void SetValue(const QString& field, const QVariant& value);  // 3020 unless AddNew or Edit is pending
+
+    void AddNew();
+    void Edit();          // 3021 without a current record
+    // Writes the pending record. Refuses: 3163 text longer than the field, 3315 empty text, 3314 Null in
+    // a required field, 3022 a text equal (without regard to case) to another record's, 6 when the record
+    // numbers are used up. After AddNew the current record stays what it was; after Edit it is the
+    // edited record.
+    void Update();
+    void CancelUpdate();
+    void Delete();        // deletes the current record; afterwards there is no current record
+    void Close();
+
+    // 0 none pending, 1 Edit, 2 AddNew.
+    int EditMode() const;
+    // Number of records in the table.
+    long RecordCount() const;
+    // Position of the current record in the current index order, from 0; -1 without a current record.
+    long AbsolutePosition() const;
+    void setAbsolutePosition(long position);  // 3021 outside 0 .. RecordCount()-1
+    // The current record, if any.
+    std::optional<Row> current() const;
+    // Up to `count` records in the current index order, starting with the one at `position`.
+    std::vector<Row> ReadRows(long position, long count) const;
+    // An independent cursor over the same table and index.
+    std::shared_ptr<Recordset> Clone() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
+// Compares two taglines the way the "PrimaryKey" index does: 0 when equal without regard to letter
+// case (full case folding), else a total order for people that agrees with that equality.
+int compareText(const QString& a, const QString& b);
+
+}  // namespace pemlyn::engine
