@@ -18,6 +18,7 @@ struct Ports {
     Launcher* launcher = nullptr;
     InstanceGuard* instance = nullptr;
     EventPump* events = nullptr;
+    Screen* screen = nullptr;
 };
 
 class AppContext {

@@ -79,6 +79,14 @@ public:
     virtual bool PrevInstance() = 0;
 };
 
+class Screen {
+public:
+    virtual ~Screen() = default;
+    // The screen's size in twips (15 twips are one pixel at 96 dpi).
+    virtual double widthTwips() const = 0;
+    virtual double heightTwips() const = 0;
+};
+
 class EventPump {
 public:
     virtual ~EventPump() = default;
