@@ -1,0 +1,138 @@
+// Creating, opening and closing the tagline database of the signature engine.
+#include "app/appcontext.h"
+#include "core/vbtext.h"
+#include "signature/csig.h"
+
+namespace pemlyn {
+
+using engine::deref;
+
+namespace {
+const QString kTable = QStringLiteral("Taglines");
+const QString kPrimaryKey = QStringLiteral("PrimaryKey");
+const QString kOpenDbTitle = QStringLiteral("Pemlyn Critical Error - OpenDB Routine");
+}  // namespace
+
+void cSig::CreateDB(const QString& newFN) {
+    FrmMain& form = app_.frmMain;
+    try {
+        TaglineWS = engine::DBEngine::Workspaces(0);
+        TaglineDB = deref(TaglineWS).CreateDatabase(newFN, QString::fromLatin1(engine::dbLangGeneral));
+        TaglineTD = deref(TaglineDB).CreateTableDef(kTable);
+
+        TaglineFld = TaglineTD->CreateField(QStringLiteral("ID"), engine::dbLong);
+        TaglineFld->Attributes = engine::dbAutoIncrField;
+        TaglineTD->AppendField(TaglineFld);
+        TaglineFld = TaglineTD->CreateField(QStringLiteral("TagText"), engine::dbText, 255);
+        TaglineTD->AppendField(TaglineFld);
+        TaglineDB->AppendTableDef(TaglineTD);
+
+        TaglineIdx = TaglineTD->CreateIndex(QStringLiteral("RecordID"));
+        TaglineFld = TaglineIdx->CreateField(QStringLiteral("ID"));
+        TaglineIdx->Primary = false;
+        TaglineIdx->Required = true;
+        TaglineIdx->AppendField(TaglineFld);
+        TaglineTD->AppendIndex(TaglineIdx);
+
+        TaglineIdx = TaglineTD->CreateIndex(kPrimaryKey);
+        TaglineFld = TaglineIdx->CreateField(QStringLiteral("TagText"));
+        TaglineIdx->Primary = true;
+        TaglineIdx->Required = true;
+        TaglineIdx->AppendField(TaglineFld);
+        TaglineTD->AppendIndex(TaglineIdx);
+
+        TaglineRS = TaglineDB->OpenRecordset(kTable, engine::dbOpenTable);
+        form.dtaTagline.setDatabaseName(newFN);
+        form.dtaTagline.Refresh();
+        form.sbTop.setPanel(2, QStringLiteral("DB =  ") + newFN);
+        DBFileName = newFN;
+    } catch (const PemlynError& e) {
+        app_.dialogs().MsgBox(QStringLiteral("Error # ") + Str(e.number()), mb::OkOnly,
+                              QStringLiteral("Error Creating DB"));
+    }
+}
+
+void cSig::OpenDB(const QString& dbFN) {
+    const QString previousName = DBFileName;
+    const bool wasOpen = DBIsOpen != 0;
+    FrmMain& form = app_.frmMain;
+
+    // Steps shared by the normal open and the reopening of the previous database.
+    auto open = [&](const QString& name) {
+        TaglineWS = engine::DBEngine::Workspaces(0);
+        TaglineDB = deref(TaglineWS).OpenDatabase(name, true, false);
+        TaglineRS = deref(TaglineDB).OpenRecordset(kTable, engine::dbOpenTable);
+        deref(TaglineRS).setIndex(kPrimaryKey);
+        form.dtaTagline.setDatabaseName(name);
+        form.dtaTagline.Refresh();
+        form.dbcTagline.Refresh();
+        form.sbTop.setPanel(2, QStringLiteral("DB =  ") + name);
+    };
+
+    try {
+        if (DBIsOpen != 0) {
+            CloseDB();
+        }
+        open(dbFN);
+        form.txtTaglineEdit.setText(QString());
+        DBFileName = dbFN;
+        DBIsOpen = True;
+        return;
+    } catch (const PemlynError& e) {
+        if (e.number() == err::IndexNotFound) {
+            app_.dialogs().MsgBox(
+                QStringLiteral(
+                    "Your Database is missing a required index.\r\nReopening the previous database."),
+                mb::Critical, QStringLiteral("Pemlyn Database Error #3015"));
+        } else {
+            app_.dialogs().MsgBox(QStringLiteral("Undocumented Error # ") + QString::number(e.number()),
+                                  mb::Critical, kOpenDbTitle);
+        }
+    }
+
+    if (!wasOpen) {
+        // Nothing was open before: let go of whatever the failed attempt holds, so that the file is
+        // not kept locked; the names stay as they were.
+        TaglineRS.reset();
+        TaglineDB.reset();
+        TaglineWS.reset();
+        return;
+    }
+
+    CloseDB();
+    TaglineRS.reset();
+    TaglineDB.reset();
+    DBFileName = previousName;
+    try {
+        open(previousName);
+        DBIsOpen = True;
+    } catch (const PemlynError& e) {
+        // The previous database is gone too: keep running with nothing open, and say so.
+        TaglineRS.reset();
+        TaglineDB.reset();
+        DBIsOpen = False;
+        app_.dialogs().MsgBox(QStringLiteral("Undocumented Error # ") + QString::number(e.number()),
+                              mb::Critical, kOpenDbTitle);
+    }
+}
+
+void cSig::CloseDB() {
+    FrmMain& form = app_.frmMain;
+    try {
+        deref(TaglineRS).Close();
+        deref(TaglineDB).Close();
+        deref(TaglineWS).Close();
+        TaglineDB.reset();
+        TaglineRS.reset();
+        TaglineWS.reset();
+        form.dtaTagline.setDatabaseName(QString());
+        form.dbcTagline.Refresh();
+        form.dtaTagline.Refresh();
+        DBFileName.clear();
+        DBIsOpen = False;
+    } catch (const PemlynError&) {
+        // Closing never reports: with nothing open there is simply nothing to do.
+    }
+}
+
+}  // namespace pemlyn
