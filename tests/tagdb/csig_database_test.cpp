@@ -92,10 +92,15 @@ TEST(CreateDB, MakesAnEmptyDatabaseThatOpenDBThenOpens) {
     EXPECT_TRUE(t.dialogs.shown().empty());
 }
 
-TEST(CreateDB, AddsMdbToANameWithoutExtension) {
+// The engine adds ".mdb", but the program goes on with the name as given: the data control finds no
+// such file, and the name is not taken over.
+TEST(CreateDB, NameWithoutExtensionMakesTheFileButGoesOnWithTheBareName) {
     TestApp t;
+    t->gSig.DBFileName = QStringLiteral("from settings");
+    t.dialogs.expectMsgBox(QStringLiteral("Error #  3024"), 0, QStringLiteral("Error Creating DB"));
     t->gSig.CreateDB(t.path(QStringLiteral("plain")));
     EXPECT_TRUE(QFileInfo::exists(t.path(QStringLiteral("plain.mdb"))));
+    EXPECT_EQ(t->gSig.DBFileName, QStringLiteral("from settings"));
 }
 
 TEST(CreateDB, RefusesAnExistingFileAndLeavesItUntouched) {
