@@ -1,0 +1,307 @@
+#include "app/settings.h"
+
+#include "app/appcontext.h"
+#include "core/vbtext.h"
+
+#include <QStringList>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace pemlyn {
+
+namespace {
+
+const QString kApp = QStringLiteral("Pemlyn");
+const QString kSection = QStringLiteral("Settings");
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+double roundHalfEven(double x) {
+    const double floor = std::floor(x);
+    const double fraction = x - floor;
+    if (fraction > 0.5) {
+        return floor + 1;
+    }
+    if (fraction < 0.5) {
+        return floor;
+    }
+    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+template <typename Int>
+std::optional<Int> toInteger(const QString& text) {
+    const std::optional<double> value = settingstext::LeadingNumber(text);
+    if (!value) {
+        return std::nullopt;
+    }
+    const double rounded = roundHalfEven(*value);
+    if (rounded < double(std::numeric_limits<Int>::min()) ||
+        rounded > double(std::numeric_limits<Int>::max())) {
+        return std::nullopt;
+    }
+    return Int(rounded);
+}
+
+// Qt date formats: a run of exactly two 'y' outside quoted text is a two-digit year.
+QString widenYear(const QString& format, bool* hadTwoDigitYear = nullptr) {
+    QString out;
+    bool quoted = false;
+    bool twoDigit = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (!quoted && c == QLatin1Char('y')) {
+            qsizetype run = 0;
+            while (i + run < format.size() && format.at(i + run) == QLatin1Char('y')) {
+                ++run;
+            }
+            if (run == 2) {
+                twoDigit = true;
+                out += QStringLiteral("yyyy");
+            } else {
+                out += QString(run, QLatin1Char('y'));
+            }
+            i += run;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    if (hadTwoDigitYear) {
+        *hadTwoDigitYear = twoDigit;
+    }
+    return out;
+}
+
+std::optional<QDate> fixCentury(const QDate& parsed, const QDate& today) {
+    const int twoDigits = parsed.year() % 100;
+    int year = today.year() - today.year() % 100 + twoDigits;
+    if (year > today.year() + 20) {
+        year -= 100;
+    }
+    const QDate fixed(year, parsed.month(), parsed.day());
+    if (!fixed.isValid()) {
+        return std::nullopt;
+    }
+    return fixed;
+}
+
+int16_t readInt16(SettingsStore& store, const QString& key, const QString& defaultText) {
+    // A stored number outside the range keeps the key's default rather than wrapping or failing.
+    return settingstext::ToInt16(store.GetSetting(kApp, kSection, key, defaultText))
+        .value_or(*settingstext::ToInt16(defaultText));
+}
+
+}  // namespace
+
+namespace settingstext {
+
+std::optional<double> LeadingNumber(const QString& text) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t') ||
+                     text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n'))) {
+        ++i;
+    }
+    std::string number;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        if (text.at(i) == QLatin1Char('-')) {
+            number += '-';
+        }
+        ++i;
+    }
+    // For telling an overflow from an underflow: the power of ten of the first significant digit.
+    qsizetype integerDigits = 0;
+    qsizetype significantInteger = 0;
+    qsizetype leadingFractionZeros = 0;
+    bool significantFraction = false;
+    while (i < n && isAsciiDigit(text.at(i))) {
+        if (significantInteger > 0 || text.at(i) != QLatin1Char('0')) {
+            ++significantInteger;
+        }
+        number += char(text.at(i).unicode());
+        ++integerDigits;
+        ++i;
+    }
+    qsizetype fractionDigits = 0;
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        number += '.';
+        ++i;
+        while (i < n && isAsciiDigit(text.at(i))) {
+            if (!significantFraction && text.at(i) == QLatin1Char('0')) {
+                ++leadingFractionZeros;
+            } else {
+                significantFraction = true;
+            }
+            number += char(text.at(i).unicode());
+            ++fractionDigits;
+            ++i;
+        }
+    }
+    if (integerDigits + fractionDigits == 0) {
+        return 0.0;
+    }
+    long long exponent = 0;
+    if (i < n && QStringLiteral("eEdD").contains(text.at(i))) {
+        qsizetype j = i + 1;
+        bool negative = false;
+        if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-'))) {
+            negative = text.at(j) == QLatin1Char('-');
+            ++j;
+        }
+        if (j < n && isAsciiDigit(text.at(j))) {
+            std::string digits;
+            while (j < n && isAsciiDigit(text.at(j))) {
+                digits += char(text.at(j).unicode());
+                if (exponent < 1'000'000'000) {
+                    exponent = exponent * 10 + (text.at(j).unicode() - '0');
+                }
+                ++j;
+            }
+            if (negative) {
+                exponent = -exponent;
+            }
+            number += 'e';
+            number += negative ? "-" : "";
+            number += digits;
+        }
+    }
+    double value = 0;
+    const std::errc ec = std::from_chars(number.data(), number.data() + number.size(), value).ec;
+    if (ec == std::errc::result_out_of_range) {
+        const long long magnitude =
+            (significantInteger > 0 ? significantInteger : -leadingFractionZeros) + exponent;
+        if (magnitude <= 0) {
+            return 0.0;  // too small for a double: it rounds to 0 anyway
+        }
+        return std::nullopt;
+    }
+    if (ec != std::errc()) {
+        return 0.0;
+    }
+    return value;
+}
+
+std::optional<int16_t> ToInt16(const QString& text) {
+    return toInteger<int16_t>(text);
+}
+
+std::optional<int32_t> ToInt32(const QString& text) {
+    return toInteger<int32_t>(text);
+}
+
+QString DateText(const QDate& day, const QLocale& locale) {
+    if (!day.isValid()) {
+        return QString();
+    }
+    // Many short forms have a two-digit year ("M/d/yy"); four digits keep 2026 from reading back as 1926.
+    return locale.toString(day, widenYear(locale.dateFormat(QLocale::ShortFormat)));
+}
+
+std::optional<QDate> ParseDate(const QString& text, const QLocale& locale, const QDate& today) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    QStringList formats{shortFormat, widenYear(shortFormat), locale.dateFormat(QLocale::LongFormat)};
+    formats.removeDuplicates();
+
+    // The whole text first, then shorter heads cut at blanks, so that a time of day after the date goes.
+    QStringList heads{trimmed};
+    for (qsizetype i = trimmed.size() - 1; i > 0; --i) {
+        if (trimmed.at(i).isSpace() && !trimmed.at(i - 1).isSpace()) {
+            heads << trimmed.left(i);
+        }
+    }
+    for (const QString& head : heads) {
+        for (const QString& format : formats) {
+            const QDate date = locale.toDate(head, format);
+            if (date.isValid()) {
+                bool twoDigitYear = false;
+                widenYear(format, &twoDigitYear);
+                return twoDigitYear ? fixCentury(date, today) : std::optional<QDate>(date);
+            }
+        }
+        QDate iso = QDate::fromString(head, Qt::ISODate);
+        if (!iso.isValid()) {
+            iso = QDateTime::fromString(head, Qt::ISODate).date();
+        }
+        if (iso.isValid()) {
+            return iso;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace settingstext
+
+void LoadSettings(AppContext& app) {
+    SettingsStore& store = *app.ports.settings;
+    AppState& s = app.state;
+    auto text = [&](const char* key, const QString& defaultText) {
+        return store.GetSetting(kApp, kSection, QLatin1String(key), defaultText);
+    };
+    auto int16 = [&](const char* key, const char* defaultText) {
+        return readInt16(store, QLatin1String(key), QLatin1String(defaultText));
+    };
+
+    app.gSig.DBFileName = text("DB", app.programDir + QStringLiteral("/Pemlyn32.mdb"));
+    if (app.gSig.DBFileName.isEmpty()) {
+        app.gSig.DBFileName = app.programDir + QStringLiteral("/pemlyn32.mdb");
+    }
+    s.gInterval = int16("Interval", "0");
+    s.gNoTag = int16("NoTag", "1");
+    s.gSequencer = text("Sequencer", QStringLiteral("Static"));
+    s.gFrequency = text("Frequency", QStringLiteral("Daily"));
+    const QDate today = app.clock().today();
+    if (text("Date", QString()).isEmpty()) {
+        s.gLastChange = today;
+    } else {
+        // A date that cannot be read keeps the default, today, as a missing one does.
+        s.gLastChange = settingstext::ParseDate(text("Date", QString()), QLocale(), today).value_or(today);
+    }
+    s.gRecord = settingstext::ToInt32(text("Record", QStringLiteral("0"))).value_or(0);
+    s.gTerminate = int16("Terminate", "1");
+    app.gSig.SigFileName = text("Filename", QString());
+    s.gAlert = int16("Alert", "0");
+    s.gSpawn = int16("Spawn", "1");
+    s.gSpawnProgram = SplitPath(text("Program", QString()));
+}
+
+void SaveSettings(AppContext& app) {
+    SettingsStore& store = *app.ports.settings;
+    const AppState& s = app.state;
+    auto put = [&](const char* key, const QString& value) {
+        store.SaveSetting(kApp, kSection, QLatin1String(key), value);
+    };
+    put("NoTag", Str(s.gNoTag));
+    put("Interval", Str(s.gInterval));
+    put("Alert", QString::number(s.gAlert));
+    put("Filename", app.gSig.SigFileName);
+    put("Sequencer", s.gSequencer);
+    put("Frequency", s.gFrequency);
+    put("Date", settingstext::DateText(s.gLastChange, QLocale()));
+    put("DB", app.gSig.DBFileName);
+    put("Record", Str(s.gRecord));
+    put("Terminate", Str(s.gTerminate));
+    put("Spawn", Str(s.gSpawn));
+    put("Program", s.gSpawnProgram.FullPath);
+}
+
+void mnuFileSaveSettings_Click(AppContext& app) {
+    SaveSettings(app);
+    app.gSig.SaveSig();
+}
+
+}  // namespace pemlyn

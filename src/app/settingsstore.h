@@ -1,0 +1,29 @@
+#pragma once
+// The per-user settings store: one INI file per application, kept through QSettings.
+#include "core/ports.h"
+
+#include <QString>
+
+namespace pemlyn {
+
+class IniSettingsStore : public SettingsStore {
+  public:
+    // The per-user file of each application: <config folder>/<app>/<app>.ini, the config folder being
+    // $XDG_CONFIG_HOME, else ~/.config, on Linux.
+    IniSettingsStore();
+    // One given file holds the settings, whatever application name a call passes (tests, portable use).
+    explicit IniSettingsStore(QString filePath);
+
+    QString GetSetting(const QString& app, const QString& section, const QString& key,
+                       const QString& defaultValue) override;
+    void SaveSetting(const QString& app, const QString& section, const QString& key,
+                     const QString& value) override;
+
+    // The file that holds the settings of `app`.
+    QString filePath(const QString& app) const;
+
+  private:
+    QString fixedPath_;
+};
+
+}  // namespace pemlyn

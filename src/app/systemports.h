@@ -1,0 +1,14 @@
+#pragma once
+// The real platform behind the ports the application core owns.
+#include "core/ports.h"
+
+namespace pemlyn {
+
+// The computer's clock, local time.
+class SystemClock : public Clock {
+  public:
+    QDate today() const override;
+    QDateTime now() const override;
+};
+
+}  // namespace pemlyn
