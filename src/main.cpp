@@ -1,10 +1,9 @@
+#include "ui/widgets/desktop.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ostrel's Signature Generator"));
-    window.show();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pemlyn"));
+    return pemlyn::runPemlyn(qapp);
 }

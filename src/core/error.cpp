@@ -41,7 +41,20 @@ int numberFromErrno(int e) {
     }
 }
 
+int numberFromErrnoOnCreate(int e) {
+    return e == ENOENT ? err::PathNotFound : numberFromErrno(e);
+}
+
 int numberFromSqlite(int rc) {
+    switch (rc) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+            return err::DuplicateKey;
+        case SQLITE_CONSTRAINT_NOTNULL:
+            return err::FieldIsNull;
+        default:
+            break;
+    }
     switch (rc & 0xff) {
         case SQLITE_OK:
             return 0;

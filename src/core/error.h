@@ -11,6 +11,7 @@ namespace pemlyn {
 // The numbers the logic relies on or shows. Platform failures are mapped onto them in error.cpp.
 namespace err {
 constexpr int Overflow = 6;
+constexpr int OutOfMemory = 7;
 constexpr int BadFileName = 52;
 constexpr int FileNotFound = 53;
 constexpr int DiskFull = 61;
@@ -37,6 +38,15 @@ constexpr int FieldIsNull = 3314;
 constexpr int ZeroLength = 3315;
 constexpr int Unrecognized = 3343;        // "Unrecognized database format"
 constexpr int DataTypeMismatch = 3464;
+constexpr int InvalidArgument = 3001;
+constexpr int TableExists = 3010;        // "Table '...' already exists."
+constexpr int CannotOpenFile = 3051;     // no permission to read and write the file or its folder
+constexpr int FieldNotUpdatable = 3113;  // the auto-increment record number
+constexpr int InvalidFieldType = 3259;
+constexpr int NoFieldDefined = 3264;  // a table or index appended without fields
+constexpr int IndexExists = 3284;
+constexpr int RecordDeleted = 3167;  // the current record was deleted through another recordset
+constexpr int ObjectInvalid = 3420;  // a closed database or recordset used again
 }  // namespace err
 
 class PemlynError : public std::exception {
@@ -54,6 +64,8 @@ private:
 
 // The one place that maps platform failures onto the numbers above.
 int numberFromErrno(int errnoValue);
+// The same for creating or replacing a file: a missing folder there is "path not found" (76).
+int numberFromErrnoOnCreate(int errnoValue);
 int numberFromSqlite(int sqliteResult);
 [[noreturn]] void throwErrno(int errnoValue, const QString& what);
 

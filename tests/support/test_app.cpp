@@ -22,6 +22,7 @@ TestApp::TestApp() {
     ports.dialogs = &dialogs;
     ports.clock = &clock;
     ports.random = &random;
+    ports.screen = &screen;
     app = std::make_unique<AppContext>(ports, dir_.path());
     app->state.gSigCachePath = path(QStringLiteral("QV-0032.SMV"));
     app->state.gTagCachePath = path(QStringLiteral("QV-0033.SMV"));

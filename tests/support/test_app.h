@@ -18,6 +18,15 @@ public:
     QDateTime now() const override { return moment; }
 };
 
+// A 1920 x 1080 pixel screen at 96 dpi; tests may change it.
+class FixedScreen : public Screen {
+public:
+    double width = 28800;
+    double height = 16200;
+    double widthTwips() const override { return width; }
+    double heightTwips() const override { return height; }
+};
+
 // Gives the queued values in order; 0.5 once the queue is empty. Counts reseeds.
 class QueuedRandom : public RandomSource {
 public:
@@ -38,6 +47,7 @@ public:
     ScriptedDialogs dialogs;
     FixedClock clock;
     QueuedRandom random;
+    FixedScreen screen;
     std::unique_ptr<AppContext> app;
 
     AppContext& operator*() { return *app; }

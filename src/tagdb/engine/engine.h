@@ -36,7 +36,7 @@ T& deref(const std::shared_ptr<T>& object) {
 }
 
 class Field {
-public:
+  public:
     explicit Field(QString name, int type = 0, int size = 0);
     QString Name;
     int Type = 0;
@@ -45,7 +45,7 @@ public:
 };
 
 class Index {
-public:
+  public:
     explicit Index(QString name);
     std::shared_ptr<Field> CreateField(const QString& name);
     // Fields.Append of an index field.
@@ -59,7 +59,7 @@ public:
 };
 
 class TableDef {
-public:
+  public:
     explicit TableDef(QString name);
     std::shared_ptr<Field> CreateField(const QString& name, int type, int size = 0);
     std::shared_ptr<Index> CreateIndex(const QString& name);
@@ -72,13 +72,13 @@ public:
     std::vector<std::shared_ptr<Field>> Fields;
     std::vector<std::shared_ptr<Index>> Indexes;
 
-private:
+  private:
     friend class Database;
     std::shared_ptr<Connection> connection_;  // set once appended
 };
 
 class Database : public std::enable_shared_from_this<Database> {
-public:
+  public:
     explicit Database(std::shared_ptr<Connection> connection);
     ~Database();
     std::shared_ptr<TableDef> CreateTableDef(const QString& name);
@@ -92,24 +92,28 @@ public:
     // The full path as it was given to open or create.
     QString Name() const;
 
-private:
+  private:
+    friend class Workspace;
     std::shared_ptr<Connection> connection_;
+    QString name_;
 };
 
 class Workspace {
-public:
+  public:
     // ".mdb" is added to a name without extension; 3204 when the file exists already.
     // The new database is returned open, for exclusive use.
     std::shared_ptr<Database> CreateDatabase(const QString& name, const QString& locale);
     // Exclusive read-write use. Refused with: 3024 missing file, 3044 bad path, 3343 not a database
-    // of ours (a real Jet file among them, which is never written), 3045 open in another process.
-    // A file this process holds open already is shared, not refused.
+    // of ours (a real Jet file among them, which is never written), 3045 open in another process,
+    // 3051 no permission to read and write the file and its folder. A file this process holds open
+    // already is shared, not refused. `exclusive` is always in effect: a file is never shared with
+    // another process.
     std::shared_ptr<Database> OpenDatabase(const QString& name, bool exclusive = true, bool readOnly = false);
     void Close();
 };
 
 class DBEngine {
-public:
+  public:
     // DBEngine.Workspaces(0): the default workspace.
     static std::shared_ptr<Workspace> Workspaces(int index = 0);
 };
@@ -123,7 +127,7 @@ struct Row {
 // A table-type recordset over one table whose first field is the record number ("ID") and whose
 // second is the text ("TagText"). Moves and seeks are index look-ups.
 class Recordset {
-public:
+  public:
     Recordset(std::shared_ptr<Connection> connection, QString table);
     ~Recordset();
 
@@ -139,25 +143,29 @@ public:
     bool eof() const;
     bool bof() const;
 
-    // comparison "=" only, on the current index (3019 when none is set). NoMatch after a miss, and then no
-    // current record.
+    // On the current index (3019 when none is set): "=" finds the equal record; ">=", ">", "<=", "<"
+    // the nearest one in that direction (3001 for another comparison). A number for an index on "ID"
+    // (3464 when the key is no number), a text for one on "TagText". NoMatch after a miss, and then
+    // no current record.
     void Seek(const QString& comparison, const QVariant& key);
     bool NoMatch() const;
 
     // Fields(name).Value: field names without regard to case; 3265 for an unknown field; 3021 without a
-    // current record (unless an AddNew or Edit is pending).
+    // current record (unless an AddNew or Edit is pending); 3167 when another recordset deleted it.
     QVariant Value(const QString& field) const;
-    void SetValue(const QString& field, const QVariant& value);  // 3020 unless AddNew or Edit is pending
+    // 3020 unless AddNew or Edit is pending; 3113 for the auto-increment "ID".
+    void SetValue(const QString& field, const QVariant& value);
 
     void AddNew();
-    void Edit();          // 3021 without a current record
+    void Edit();  // 3021 without a current record
     // Writes the pending record. Refuses: 3163 text longer than the field, 3315 empty text, 3314 Null in
     // a required field, 3022 a text equal (without regard to case) to another record's, 6 when the record
     // numbers are used up. After AddNew the current record stays what it was; after Edit it is the
-    // edited record.
+    // edited record. A refused record stays pending, as in DAO; any move, seek or setIndex drops a
+    // pending record.
     void Update();
     void CancelUpdate();
-    void Delete();        // deletes the current record; afterwards there is no current record
+    void Delete();  // deletes the current record; afterwards there is no current record
     void Close();
 
     // 0 none pending, 1 Edit, 2 AddNew.
@@ -174,7 +182,7 @@ public:
     // An independent cursor over the same table and index.
     std::shared_ptr<Recordset> Clone() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> d_;
 };

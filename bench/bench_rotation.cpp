@@ -1,0 +1,162 @@
+// One rotation as the daily timer does it: ChangeTag, then SaveSig (three files written, synced and
+// renamed into place, and the tagline looked up), on generated tagline databases.
+#include "app/appcontext.h"
+#include "signature/random.h"
+#include "taglinegen.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace pemlyn;
+
+// Answers every box with OK and counts them: a rotation that shows a box is not a rotation.
+class CountingDialogs : public Dialogs {
+  public:
+    int boxes = 0;
+    QString last;
+    int MsgBox(const QString& text, int, const QString&) override {
+        ++boxes;
+        last = text;
+        return mb::Ok;
+    }
+    QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
+    void ShowOpen(CommonDialogState& dialog) override { dialog.FileName.clear(); }
+    void ShowHelp(CommonDialogState&) override {}
+    void ShowModal(FormState& form) override {
+        form.load();
+        form.unload();
+    }
+    void PopupMenu(MenuItemState&, int) override {}
+};
+
+class TodayClock : public Clock {
+  public:
+    QDate today() const override { return QDate::currentDate(); }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// One generated database per size, made once per run of the program.
+const QString& databaseOf(int64_t n) {
+    static QTemporaryDir dir;
+    static std::map<int64_t, QString> made;
+    auto it = made.find(n);
+    if (it == made.end()) {
+        const QString path = dir.filePath(QStringLiteral("bench-%1.mdb").arg(n));
+        makeTaglineDb(path, static_cast<int>(n));
+#ifndef _WIN32
+        // The new file's pages go to disk now, not inside the first timed syncs of the rotation.
+        ::sync();
+#endif
+        it = made.emplace(n, path).first;
+    }
+    return it->second;
+}
+
+// Where the signature and cache files go: the ordinary temporary folder (a disk, so every write
+// waits for its sync), or a memory file system, where the sync costs nothing and what remains is the
+// program's own work.
+QString homeTemplate(bool inMemory) {
+    if (inMemory && QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+        return QStringLiteral("/dev/shm/pemlyn-bench-XXXXXX");
+    }
+    return QDir::tempPath() + QStringLiteral("/pemlyn-bench-XXXXXX");
+}
+
+struct Rotation {
+    QTemporaryDir home;
+    CountingDialogs dialogs;
+    TodayClock clock;
+    SystemRandom random;
+    std::unique_ptr<AppContext> app;
+
+    Rotation(int64_t n, bool randomRule, bool inMemory) : home(homeTemplate(inMemory)) {
+        Ports ports;
+        ports.dialogs = &dialogs;
+        ports.clock = &clock;
+        ports.random = &random;
+        app = std::make_unique<AppContext>(ports, home.path());
+        app->state.gSigCachePath = home.filePath(QStringLiteral("QV-0032.SMV"));
+        app->state.gTagCachePath = home.filePath(QStringLiteral("QV-0033.SMV"));
+        app->state.gSequencer = randomRule ? QStringLiteral("Random") : QStringLiteral("Sequential");
+        app->state.gNeedSaveAs = 0;
+        app->gSig.SigFileName = home.filePath(QStringLiteral("signatur.pce"));
+        app->gSig.Signature = QStringLiteral("Jane Doe\r\njane@example.org");
+        app->gSig.OpenDB(databaseOf(n));
+    }
+    ~Rotation() { app->gSig.CloseDB(); }
+};
+
+void reportBoxes(benchmark::State& state, const CountingDialogs& dialogs) {
+    if (dialogs.boxes != 0) {
+        state.SkipWithError(("a box was shown: " + dialogs.last.toStdString()).c_str());
+    }
+}
+
+// ChangeTag followed by SaveSig. Arguments: number of taglines; 0 sequential or 1 random; files on
+// disk (0) or in memory (1).
+void BM_Rotation(benchmark::State& state) {
+    Rotation r(state.range(0), state.range(1) != 0, state.range(2) != 0);
+    if (!r.app->gSig.DBIsOpen) {
+        state.SkipWithError("database not open");
+        return;
+    }
+    for (auto _ : state) {
+        r.app->gSig.ChangeTag();
+        r.app->gSig.SaveSig();
+    }
+    reportBoxes(state, r.dialogs);
+    state.counters["taglines"] = static_cast<double>(state.range(0));
+}
+
+// ChangeTag alone, as the demonstration does it every 2.5 seconds: the pick without the files.
+void BM_ChangeTag(benchmark::State& state) {
+    Rotation r(state.range(0), state.range(1) != 0, false);
+    if (!r.app->gSig.DBIsOpen) {
+        state.SkipWithError("database not open");
+        return;
+    }
+    for (auto _ : state) {
+        r.app->gSig.ChangeTag();
+        benchmark::DoNotOptimize(r.app->gSig.Tag.size());
+    }
+    reportBoxes(state, r.dialogs);
+}
+
+void rotationArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"taglines", "random", "inMemory"});
+    for (int64_t inMemory : {0, 1}) {
+        for (int64_t n : {1000, 10000, 100000}) {
+            for (int64_t randomRule : {0, 1}) {
+                b->Args({n, randomRule, inMemory});
+            }
+        }
+    }
+    b->Unit(benchmark::kMicrosecond);
+}
+
+void sizesAndRules(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"taglines", "random"});
+    for (int64_t n : {1000, 10000, 100000}) {
+        for (int64_t randomRule : {0, 1}) {
+            b->Args({n, randomRule});
+        }
+    }
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Rotation)->Apply(rotationArgs);
+BENCHMARK(BM_ChangeTag)->Apply(sizesAndRules);
+
+}  // namespace

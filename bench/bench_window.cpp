@@ -1,0 +1,158 @@
+// The main window's tagline list and the program's start: opening a database through the data
+// control and filling the list's model, looking a typed tagline up, reading every row, and the time
+// from process start to the main window's first paint. Goal: under 300 ms at 100 000 taglines.
+#include "taglinegen.h"
+#include "ui/forms/datacontrol.h"
+#include "ui/widgets/taglinelist.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <random>
+
+namespace {
+
+using pemlyn::DataControlState;
+using pemlyn::TaglineListModel;
+
+// One program home per size, holding the default database "Pemlyn32.mdb"; made once per run.
+const QString& homeOf(int64_t n) {
+    static QTemporaryDir dir;
+    static std::map<int64_t, QString> made;
+    auto it = made.find(n);
+    if (it == made.end()) {
+        const QString home = dir.filePath(QStringLiteral("home-%1").arg(n));
+        QDir().mkpath(home);
+        makeTaglineDb(home + QStringLiteral("/Pemlyn32.mdb"), static_cast<int>(n));
+        it = made.emplace(n, home).first;
+    }
+    return it->second;
+}
+
+QString databaseOf(int64_t n) { return homeOf(n) + QStringLiteral("/Pemlyn32.mdb"); }
+
+// What the window does when a database is opened: the data control re-reads, the list takes the
+// new rows and shows the current one and the first page of its drop-down list.
+void BM_OpenDatabaseAndFillTaglineList(benchmark::State& state) {
+    const QString path = databaseOf(state.range(0));
+    for (auto _ : state) {
+        DataControlState dta(QStringLiteral("dtaTagline"));
+        dta.setDatabaseName(path);
+        dta.Refresh();
+        TaglineListModel model;
+        model.setSource(dta.Recordset());
+        const long current = dta.Recordset()->AbsolutePosition();
+        benchmark::DoNotOptimize(model.index(static_cast<int>(current)).data());
+        for (int row = 0; row < 8; ++row) {
+            benchmark::DoNotOptimize(model.index(row).data());
+        }
+        if (model.rowCount() != state.range(0)) {
+            state.SkipWithError("the list does not hold every tagline");
+        }
+        dta.setDatabaseName(QString());
+        dta.Refresh();
+    }
+}
+BENCHMARK(BM_OpenDatabaseAndFillTaglineList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Jumping to the last record and showing the end of the drop-down list.
+void BM_ShowTheEndOfTheList(benchmark::State& state) {
+    DataControlState dta(QStringLiteral("dtaTagline"));
+    dta.setDatabaseName(databaseOf(state.range(0)));
+    dta.Refresh();
+    for (auto _ : state) {
+        TaglineListModel model;
+        model.setSource(dta.Recordset());
+        dta.MoveLast();
+        const int last = static_cast<int>(dta.Recordset()->AbsolutePosition());
+        for (int row = std::max(0, last - 7); row <= last; ++row) {
+            benchmark::DoNotOptimize(model.index(row).data());
+        }
+        dta.MoveFirst();
+    }
+}
+BENCHMARK(BM_ShowTheEndOfTheList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A typed tagline looked up in the list (what the combo box does when editing ends).
+void BM_FindTypedTagline(benchmark::State& state) {
+    DataControlState dta(QStringLiteral("dtaTagline"));
+    dta.setDatabaseName(databaseOf(state.range(0)));
+    dta.Refresh();
+    TaglineListModel model;
+    model.setSource(dta.Recordset());
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<int> pick(1, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const QString text = generatedTagline(pick(random));
+        const auto found = model.match(model.index(0), Qt::DisplayRole, text, 1,
+                                       Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found.size() != 1) {
+            state.SkipWithError("a stored tagline was not found");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FindTypedTagline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Scrolling the drop-down list from top to bottom: every row read once, block by block.
+void BM_ReadEveryRow(benchmark::State& state) {
+    DataControlState dta(QStringLiteral("dtaTagline"));
+    dta.setDatabaseName(databaseOf(state.range(0)));
+    dta.Refresh();
+    for (auto _ : state) {
+        TaglineListModel model;
+        model.setSource(dta.Recordset());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            benchmark::DoNotOptimize(model.index(row).data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadEveryRow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// From process start to the main window's first paint, on a first run (no settings) over the
+// default database of n taglines, on the offscreen platform.
+void BM_MainWindowFirstPaint(benchmark::State& state) {
+    const QString home = homeOf(state.range(0));
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PEMLYN_HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("PEMLYN_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    for (auto _ : state) {
+        QProcess pemlyn;
+        pemlyn.setProcessEnvironment(env);
+        pemlyn.setStandardOutputFile(QProcess::nullDevice());
+        pemlyn.setStandardErrorFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        pemlyn.start(QStringLiteral(PEMLYN_BINARY), {});
+        if (!pemlyn.waitForFinished(20000)) {
+            pemlyn.kill();
+            pemlyn.waitForFinished();
+            state.SkipWithError("pemlyn did not paint and quit (a box waiting for an answer?)");
+            break;
+        }
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (pemlyn.exitStatus() != QProcess::NormalExit || pemlyn.exitCode() != 0) {
+            state.SkipWithError("pemlyn failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_MainWindowFirstPaint)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

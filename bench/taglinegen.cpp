@@ -1,0 +1,71 @@
+#include "taglinegen.h"
+
+#include "tagdb/engine/engine.h"
+
+#include <QStringList>
+
+using namespace pemlyn::engine;
+
+namespace {
+
+const char* const kWords[] = {
+    "always",  "never",  "coffee", "keyboard",  "cat",         "modem",   "byte",     "program", "error",
+    "reboot",  "floppy", "disk",   "mouse",     "printer",     "paper",   "user",     "manual",  "read",
+    "the",     "a",      "is",     "not",       "why",         "because", "Monday",   "tagline", "signature",
+    "Ärger",   "Straße", "naïve",  "café",      "smörgåsbord", "über",    "jalapeño", "Ωmega",   "fjörd",
+    "quantum", "banana", "zebra",  "yesterday", "tomorrow",    "bug",     "feature",  "release", "deadline",
+};
+constexpr int kWordCount = int(sizeof kWords / sizeof kWords[0]);
+
+quint32 mix(quint32 x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+}  // namespace
+
+QString generatedTagline(int id) {
+    QStringList words;
+    quint32 h = mix(quint32(id) * 2654435761U + 1U);
+    const int count = 4 + int(h % 6);
+    for (int i = 0; i < count; ++i) {
+        h = mix(h + quint32(i));
+        words << QString::fromUtf8(kWords[h % kWordCount]);
+    }
+    words.first()[0] = words.first()[0].toUpper();
+    // The number keeps every text distinct; at the end, so that it barely decides the order.
+    return words.join(u' ') + QStringLiteral(" (#%1)").arg(id);
+}
+
+void makeTaglineDb(const QString& path, int n) {
+    auto ws = DBEngine::Workspaces(0);
+    auto db = ws->CreateDatabase(path, QString::fromLatin1(dbLangGeneral));
+    auto td = db->CreateTableDef(QStringLiteral("Taglines"));
+    auto fld = td->CreateField(QStringLiteral("ID"), dbLong);
+    fld->Attributes = dbAutoIncrField;
+    td->AppendField(fld);
+    td->AppendField(td->CreateField(QStringLiteral("TagText"), dbText, 255));
+    db->AppendTableDef(td);
+    auto idx = td->CreateIndex(QStringLiteral("RecordID"));
+    idx->Required = true;
+    idx->AppendField(idx->CreateField(QStringLiteral("ID")));
+    td->AppendIndex(idx);
+    idx = td->CreateIndex(QStringLiteral("PrimaryKey"));
+    idx->Primary = true;
+    idx->Required = true;
+    idx->AppendField(idx->CreateField(QStringLiteral("TagText")));
+    td->AppendIndex(idx);
+
+    auto rs = db->OpenRecordset(QStringLiteral("Taglines"), dbOpenTable);
+    for (int id = 1; id <= n; ++id) {
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("TagText"), generatedTagline(id));
+        rs->Update();
+    }
+    rs->Close();
+    db->Close();
+}

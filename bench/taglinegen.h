@@ -1,0 +1,13 @@
+#pragma once
+// Generated tagline databases for the benchmarks.
+#include <QString>
+
+// Creates `path` with the program's schema (through the engine, as CreateDB builds it) and fills it
+// with `n` distinct taglines numbered 1 to n. The texts are made of words in a shuffled order, so that
+// the order by text has nothing to do with the order by number; about one in eight carries letters
+// outside ASCII. The same n always gives the same texts. Refused (the engine's error) when the file
+// exists.
+void makeTaglineDb(const QString& path, int n);
+
+// The text makeTaglineDb stores under number `id` (1 to n).
+QString generatedTagline(int id);

@@ -1,0 +1,165 @@
+// The signature record and its files: FileExists, ReadTag, StripSig and SaveSig.
+#include "signature/sigfiles.h"
+
+#include "app/appcontext.h"
+#include "signature/frmsig.h"
+#include "signature/textfiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace pemlyn {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}  // namespace
+
+int16_t FileExists(const QString& path) {
+    if (path.isEmpty() || path.contains(QChar(u'\0'))) {
+        return 0;
+    }
+#ifdef Q_OS_WIN
+    if (!QFileInfo(path).isFile()) {
+        return 0;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? -1 : 0;
+#else
+    // Non-blocking: a pipe must not stall the program. Only a plain file counts.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    struct stat st {};
+    const bool isFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return isFile ? -1 : 0;
+#endif
+}
+
+void ReportReadError(AppContext& app, const QString& path, const PemlynError& error) {
+    QString text;
+    if (const auto* refused = dynamic_cast<const TextFileRefused*>(&error)) {
+        text = QStringLiteral("The file ") + path + QStringLiteral(" ") + refused->reason();
+    } else {
+        text = QStringLiteral("The file ") + path + QStringLiteral(" could not be read.");
+    }
+    app.dialogs().MsgBox(text, mb::Critical | mb::OkCancel,
+                         QStringLiteral("Pemlyn Error # ") + QString::number(error.number()));
+}
+
+QString TrimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ') {
+        ++first;
+    }
+    while (last > first && text[last - 1] == u' ') {
+        --last;
+    }
+    return text.mid(first, last - first);
+}
+
+int32_t RecordNumber(const QVariant& id) {
+    bool ok = false;
+    const qlonglong n = id.toLongLong(&ok);
+    if (!ok || n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max()) {
+        throw PemlynError(err::Overflow, QStringLiteral("Overflow"));
+    }
+    return static_cast<int32_t>(n);
+}
+
+void cSig::ReadTag() {
+    const QString& cache = app_.state.gTagCachePath;
+    if (FileExists(cache) == 0) {
+        return;
+    }
+    try {
+        Tag = ReadCacheFile(cache);
+    } catch (const PemlynError& e) {
+        ReportReadError(app_, cache, e);
+    }
+}
+
+void cSig::StripSig() {
+    AppState& st = app_.state;
+    FrmMain& form = app_.frmMain;
+
+    if (FileExists(st.gSigCachePath) == -1) {
+        QString body;
+        try {
+            body = ReadCacheFile(st.gSigCachePath);
+        } catch (const PemlynError& e) {
+            ReportReadError(app_, st.gSigCachePath, e);
+            return;
+        }
+        // The signature file itself is not read, even when it changed since the cache was written.
+        Signature = body;
+        form.txtDisplay.setText(Signature + kCrLf + Tag);
+        form.txtSignatureEditor.setText(Signature);
+        form.sbTop.setPanel(1, QStringLiteral("Sig =  ") + SigFileName);
+        return;
+    }
+
+    if (FileExists(SigFileName) == -1) {
+        if (!ShowFrmSig(app_)) {
+            return;  // the file could not be read; the failure has been shown
+        }
+        if (st.gDialogResult == 2) {
+            return;
+        }
+        form.txtSignatureEditor.setText(Signature);
+        form.txtDisplay.setText(Signature + kCrLf + Tag);
+    }
+}
+
+void cSig::SaveSig() {
+    AppState& st = app_.state;
+    FrmMain& form = app_.frmMain;
+
+    if (st.gNeedSaveAs == -1) {
+        app_.dialogs().MsgBox(QStringLiteral("Sorry, you must use Save As"), mb::Critical,
+                              QStringLiteral("No Filename Selected"));
+        return;
+    }
+    try {
+        // The signature file first: the caches describe what it holds, so they follow only once it
+        // has been written.
+        WriteTextFile(SigFileName, form.txtDisplay.text());
+        WriteTextFile(st.gSigCachePath, Signature);
+        WriteTextFile(st.gTagCachePath, Tag);
+
+        const std::shared_ptr<engine::Recordset> rs = TaglineRS;
+        engine::deref(rs).setIndex(QStringLiteral("PrimaryKey"));
+        rs->MoveFirst();
+        rs->Seek(QStringLiteral("="), TrimBlanks(Tag));
+        if (rs->NoMatch()) {
+            app_.dialogs().MsgBox(QStringLiteral("No Match on seek"), mb::OkOnly,
+                                  QStringLiteral("TaglineRS.Seek error"));
+            return;
+        }
+        st.gRecord = RecordNumber(rs->Value(QStringLiteral("ID")));
+        st.gLastChange = app_.clock().today();
+        form.cmdReload.setEnabled(true);
+    } catch (const PemlynError& e) {
+        if (e.number() == err::PathNotFound) {
+            app_.dialogs().MsgBox(
+                QStringLiteral(
+                    "The sig file stored in the registry has been moved or deleted. Reselect your Sig file."),
+                mb::Critical | mb::OkCancel, QStringLiteral("Pemlyn Error # ") + QString::number(e.number()));
+        } else {
+            app_.dialogs().MsgBox(QStringLiteral("Undocumented error # ") + QString::number(e.number()),
+                                  mb::Critical | mb::OkCancel, QStringLiteral("Pemlyn Error"));
+        }
+    }
+}
+
+}  // namespace pemlyn

@@ -1,0 +1,44 @@
+#pragma once
+// The signature file and the two cache files: read whole, written whole as one value and CR LF.
+// Failures are thrown as PemlynError with the number the boxes show.
+#include "core/error.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace pemlyn {
+
+// Nothing larger is read: a signature file is a few lines, and a huge file chosen by mistake must
+// not freeze the program.
+constexpr qint64 kMaxTextFileBytes = 1024 * 1024;
+
+// A file refused for its content (too large, not text); `reason` completes "The file <path> ".
+class TextFileRefused : public PemlynError {
+  public:
+    TextFileRefused(int number, QString reason) : PemlynError(number, reason), reason_(std::move(reason)) {}
+    const QString& reason() const { return reason_; }
+
+  private:
+    QString reason_;
+};
+
+// Text as the files hold it: the system's 8-bit code page on Windows; elsewhere UTF-8, and bytes that
+// are not valid UTF-8 are taken as Windows-1252 so that files of the old program read correctly.
+QString DecodeFileText(const QByteArray& bytes);
+QByteArray EncodeFileText(const QString& text);
+
+// Reads the whole file, line breaks included. Refuses files over kMaxTextFileBytes and files holding
+// NUL bytes (binary data).
+QString ReadTextFile(const QString& path);
+
+// Reads a cache file back: the text less exactly one final CR LF, so it gives back what was written.
+QString ReadCacheFile(const QString& path);
+
+// Replaces the whole file by `value` followed by CR LF. Never leaves the file empty or half-written:
+// the text goes to a new file beside it, which is synced and renamed over the old one, keeping its
+// permissions; a symbolic link stays a link and its target gets the text. On failure the old content
+// stays and the error is thrown: 76 when the folder is missing, 70 read-only file or folder, 61 disk
+// full, 75 anything that is not a plain file.
+void WriteTextFile(const QString& path, const QString& value);
+
+}  // namespace pemlyn

@@ -1,0 +1,148 @@
+#include "ui/statuslogic.h"
+
+#include "ui/formplacement.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace pemlyn {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFeedbackAddress = QStringLiteral("feedback@pemlyn.example.org");
+const QString kHomePage = QStringLiteral("https://pemlyn.example.org/");
+
+void Place(AppContext& app, FormState& form) {
+    // A run without a screen (some tests) keeps the window where it is.
+    if (app.ports.screen != nullptr) {
+        CenterForm(form, 0, *app.ports.screen);
+    }
+}
+
+}  // namespace
+
+QString StatusSignatureText(const QString& signature, const QString& tag) {
+    return signature + kCrLf + tag + kCrLf;
+}
+
+QString StatusSettingsText(const AppState& state) {
+    QStringList lines;
+    lines << QStringLiteral("Sequencer is set to: ") + state.gSequencer;
+    lines << QStringLiteral("Frequency is set to: ") + state.gFrequency;
+    lines << QStringLiteral("Command Line Arguement is: ") +
+                 (state.commandLine.isEmpty() ? QStringLiteral("Not Used") : state.commandLine);
+    lines << (state.gAlert == 1 ? QStringLiteral("Warning screen on closing is disabled.")
+                                : QStringLiteral("Warning screen on closing is enabled (default)."));
+    const QString command = state.commandLine.toLower();
+    const bool terminates =
+        command == QLatin1String("unload") || command == QLatin1String("start") || state.gTerminate == 0;
+    lines << (terminates ? QStringLiteral("Pemlyn will terminate after changing tagline.")
+                         : QStringLiteral("Pemlyn will not terminate after changing tagline."));
+    lines << (state.gNoTag != 0 ? QStringLiteral("Tagline function enabled (default)")
+                                : QStringLiteral("Tagline function disabled"));
+    return lines.join(kCrLf);
+}
+
+QString VersionText() {
+    return QStringLiteral("%1.%2.%3")
+        .arg(PEMLYN_VERSION_MAJOR)
+        .arg(PEMLYN_VERSION_MINOR)
+        .arg(PEMLYN_VERSION_REVISION);
+}
+
+QString LongDate(const QDate& day) {
+    return QLocale::system().toString(day, QLocale::LongFormat);
+}
+
+QString AboutText(const QDate& today) {
+    QString text;
+    text += kCrLf;
+    text += QStringLiteral("Ostrel's Signature Generator");
+    text += kCrLf;
+    text += QStringLiteral(" Version: ") + VersionText();
+    text += kCrLf;
+    text += QStringLiteral("Last Update: ") + LongDate(today);
+    text += kCrLf + kCrLf;
+    text += QStringLiteral("Suggestions and problem reports are welcome: please send them by e-mail to ") +
+            kFeedbackAddress;
+    text += kCrLf + kCrLf;
+    text += QStringLiteral("This is a very simple little program to create Signature files. ");
+    text += QStringLiteral("It can sequentially or randomly change the tagline on your sSignature file. ");
+    text += QStringLiteral("See the accompaning readme.txt for more information. ");
+    text += QStringLiteral("This program should be self-explanatory.");
+    text += kCrLf + kCrLf;
+    return text;
+}
+
+QString CopyrightText() {
+    return QStringLiteral("Copyright \u00A9 2026") + kCrLf + QStringLiteral("The Pemlyn project") + kCrLf +
+           QStringLiteral("All rights reserved");
+}
+
+QString ThanksText(const QDate& today) {
+    QString text;
+    text += QStringLiteral("Hello, and thank you for using Ostrel's Signature Generator!");
+    text += kCrLf + kCrLf;
+    text += QStringLiteral(
+        "We hope Pemlyn keeps your signature fresh and that its taglines make your readers smile.");
+    text += kCrLf + kCrLf;
+    text += QStringLiteral("Best wishes from the Pemlyn project,");
+    text += kCrLf;
+    text += LongDate(today);
+    text += kCrLf;
+    text += kHomePage;
+    return text;
+}
+
+// The designed sizes stand until the window widget reports its real outer size.
+void WireFrmStatus(AppContext& app, FrmStatus& form) {
+    form.setSize(6165, 3435);
+    form.onLoad = [&app, &form] {
+        Place(app, form);
+        form.txtStatusSig.setText(StatusSignatureText(app.gSig.Signature, app.gSig.Tag));
+        form.lblStatus.setCaption(StatusSettingsText(app.state));
+    };
+    form.cmdDone.onClick = [&form] { form.unload(); };
+}
+
+void WireFrmAbout(AppContext& app, FrmAbout& form) {
+    form.setSize(4410, 3675);
+    form.onLoad = [&app, &form] {
+        Place(app, form);
+        form.txtCopyRight.setText(CopyrightText());
+        form.txtAbout.setText(AboutText(app.clock().today()));
+    };
+    form.cmdBye.onClick = [&form] { form.unload(); };
+    form.imgClock.onClick = [&app, &form] {
+        FrmSurprise surprise;
+        WireFrmSurprise(app, surprise, &form);
+        app.dialogs().ShowModal(surprise);
+    };
+}
+
+void WireFrmSurprise(AppContext& app, FrmSurprise& form, FrmAbout* about) {
+    form.setSize(7260, 2370);
+    form.onLoad = [&app, &form, about] {
+        if (about != nullptr) {
+            about->unload();
+        }
+        Place(app, form);
+        form.txtMe.setText(ThanksText(app.clock().today()));
+    };
+    form.Image1.onClick = [&form] { form.unload(); };
+}
+
+void ShowStatusWindow(AppContext& app) {
+    FrmStatus form;
+    WireFrmStatus(app, form);
+    app.dialogs().ShowModal(form);
+}
+
+void ShowAboutWindow(AppContext& app) {
+    FrmAbout form;
+    WireFrmAbout(app, form);
+    app.dialogs().ShowModal(form);
+}
+
+}  // namespace pemlyn

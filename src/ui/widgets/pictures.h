@@ -1,0 +1,27 @@
+#pragma once
+// The program's pictures, drawn as SVG and rendered at the size each place needs.
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+namespace pemlyn {
+
+namespace pictures {
+inline const QString kProgramIcon = QStringLiteral(":/icons/pemlyn.svg");  // sheet of text, blue pencil
+inline const QString kAlarmClock = QStringLiteral(":/icons/clock.svg");    // small red alarm clock
+inline const QString kStopSign = QStringLiteral(":/icons/stop.svg");
+inline const QString kThanks = QStringLiteral(":/icons/thanks.svg");
+}  // namespace pictures
+
+// Registers the compiled-in resources (pictures, help pages); call once before using them.
+void initPemlynResources();
+
+// The picture at `size` logical pixels, sharp on high-density screens; a null pixmap when the
+// resource is missing or not a valid SVG.
+QPixmap svgPixmap(const QString& resourcePath, QSize size);
+
+// The window and tray icon, rendered at the usual icon sizes.
+QIcon pemlynIcon();
+
+}  // namespace pemlyn
