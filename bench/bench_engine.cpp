@@ -154,7 +154,7 @@ void BM_Delete(benchmark::State& state) {
     }
 }
 
-// What the tagline list does to show a screenful from the middle of the list.
+// What the tagline list does to show a screenful from the middle of the list (jumping there).
 void BM_ReadRows_Middle(benchmark::State& state) {
     Open open(state.range(0));
     const long middle = long(state.range(0) / 2);
@@ -182,6 +182,26 @@ void BM_AbsolutePosition_Middle(benchmark::State& state) {
     }
 }
 
+// The first position asked for after a change: the position index is rebuilt (one walk of the index).
+void BM_AbsolutePosition_AfterChange(benchmark::State& state) {
+    Open open(state.range(0));
+    auto other = open.rs->Clone();
+    other->setIndex(QStringLiteral("PrimaryKey"));
+    open.rs->setAbsolutePosition(long(state.range(0) / 2));
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString text = QStringLiteral("Benchmark change %1").arg(++serial);
+        other->AddNew();
+        other->SetValue(kTagText, text);
+        other->Update();
+        other->Seek(QStringLiteral("="), text);
+        other->Delete();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(open.rs->AbsolutePosition());
+    }
+}
+
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_OpenDatabaseAndRecordset) SIZES;
 BENCHMARK(BM_MoveFirst_PrimaryKey) SIZES;
@@ -196,5 +216,6 @@ BENCHMARK(BM_Delete) SIZES;
 BENCHMARK(BM_ReadRows_Middle) SIZES;
 BENCHMARK(BM_ReadRows_Sequential) SIZES;
 BENCHMARK(BM_AbsolutePosition_Middle) SIZES;
+BENCHMARK(BM_AbsolutePosition_AfterChange) SIZES;
 
 }  // namespace

@@ -35,7 +35,9 @@ const QString& homeOf(int64_t n) {
     return it->second;
 }
 
-QString databaseOf(int64_t n) { return homeOf(n) + QStringLiteral("/Pemlyn32.mdb"); }
+QString databaseOf(int64_t n) {
+    return homeOf(n) + QStringLiteral("/Pemlyn32.mdb");
+}
 
 // What the window does when a database is opened: the data control re-reads, the list takes the
 // new rows and shows the current one and the first page of its drop-down list.
@@ -59,7 +61,11 @@ void BM_OpenDatabaseAndFillTaglineList(benchmark::State& state) {
         dta.Refresh();
     }
 }
-BENCHMARK(BM_OpenDatabaseAndFillTaglineList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDatabaseAndFillTaglineList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // Jumping to the last record and showing the end of the drop-down list.
 void BM_ShowTheEndOfTheList(benchmark::State& state) {
@@ -90,8 +96,8 @@ void BM_FindTypedTagline(benchmark::State& state) {
     std::uniform_int_distribution<int> pick(1, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const QString text = generatedTagline(pick(random));
-        const auto found = model.match(model.index(0), Qt::DisplayRole, text, 1,
-                                       Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const auto found =
+            model.match(model.index(0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (found.size() != 1) {
             state.SkipWithError("a stored tagline was not found");
             break;

@@ -13,7 +13,9 @@ constexpr int kHelpContext = 1;
 constexpr int kHelpContents = 3;
 constexpr int kHelpOnHelp = 4;
 
-QString programHelpFile(const AppContext& app) { return app.programDir + QStringLiteral("/Pemlyn.hlp"); }
+QString programHelpFile(const AppContext& app) {
+    return app.programDir + QStringLiteral("/Pemlyn.hlp");
+}
 }  // namespace
 
 MainWindowHooks& mainWindowHooks(FrmMain& form) {
@@ -40,7 +42,9 @@ void TrayIcon1_Restore(AppContext& app) {
     app.frmMain.setVisible(true);
 }
 
-void TrayIcon1_Menu(AppContext& app) { app.dialogs().PopupMenu(app.frmMain.mnuHolder, kPopupStyle); }
+void TrayIcon1_Menu(AppContext& app) {
+    app.dialogs().PopupMenu(app.frmMain.mnuHolder, kPopupStyle);
+}
 
 void IconFunction_Click(AppContext& app, int index) {
     switch (index) {
@@ -99,7 +103,9 @@ void mnuHelpRevision_Click(AppContext& app) {
     app.dialogs().ShowHelp(dialog);
 }
 
-void mnuHelpAbout_Click(AppContext& app) { ShowAboutWindow(app); }
+void mnuHelpAbout_Click(AppContext& app) {
+    ShowAboutWindow(app);
+}
 
 void WireMainHandlers(AppContext& app) {
     FrmMain& f = app.frmMain;

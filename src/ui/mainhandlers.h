@@ -12,7 +12,7 @@ namespace pemlyn {
 // What the window layer lends the handlers.
 class MainWindowHooks : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     // Puts the window into the "What's This?" mode.
     std::function<void()> enterWhatsThisMode;

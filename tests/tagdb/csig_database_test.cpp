@@ -1,4 +1,5 @@
 // Creating, opening and closing tagline databases through the signature engine, on real files.
+#include "engine_support.h"
 #include "support/test_app.h"
 #include "tagdb/engine/engine.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace pemlyn {
 
@@ -279,6 +281,23 @@ TEST(CloseDB, ReleasesTheFileButPanelKeepsTheOldName) {
     EXPECT_EQ(db->OpenRecordset(QStringLiteral("Taglines"))->RecordCount(), 1);
 }
 
+// Another program can take the file once it is closed, even though the table definition that
+// CreateDB built is still held by the signature engine.
+TEST(CloseDB, LetsGoOfAFreshlyCreatedDatabase) {
+    TestApp t;
+    const QString path = t.path(QStringLiteral("fresh.mdb"));
+    cSig& sig = t->gSig;
+    sig.CreateDB(path);
+    sig.OpenDB(path);
+    {
+        test::RawDb other(path);
+        EXPECT_EQ(other.exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT")), SQLITE_BUSY) << "held while open";
+    }
+    sig.CloseDB();
+    test::RawDb other(path);
+    EXPECT_EQ(other.exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT")), SQLITE_OK);
+}
+
 TEST(OpenDB, TaglineListFollowsTheOpenDatabase) {
     TestApp t;
     const QString a =
@@ -296,8 +315,14 @@ TEST(OpenDB, TaglineListFollowsTheOpenDatabase) {
     EXPECT_EQ(rows[0].text, QStringLiteral("A"));
     EXPECT_EQ(rows[1].text, QStringLiteral("b"));
     EXPECT_EQ(rows[2].text, QStringLiteral("c"));
+    EXPECT_EQ(t->frmMain.dbcTagline.text(), QStringLiteral("A")) << "the list shows the current record";
+    dta.MoveNext();
+    EXPECT_EQ(t->frmMain.dbcTagline.text(), QStringLiteral("b"));
     sig.OpenDB(b);
     EXPECT_EQ(dta.Recordset()->RecordCount(), 1);
+    EXPECT_EQ(t->frmMain.dbcTagline.text(), QStringLiteral("only"));
+    sig.CloseDB();
+    EXPECT_EQ(t->frmMain.dbcTagline.text(), QString());
 }
 
 }  // namespace

@@ -21,6 +21,12 @@
 namespace pemlyn::test {
 namespace {
 
+// Widgets need the application object before the fixture's members are made.
+class GuiTest : public ::testing::Test {
+  protected:
+    GuiTest() { guiApp(); }
+};
+
 struct PositionCase {
     QString formText;
     int formPosition;
@@ -30,10 +36,15 @@ struct PositionCase {
 TEST(TextPositions, CrLfCountsTwiceInTheFormAndOnceInTheWidget) {
     const QString two = QStringLiteral("ab\r\ncd");
     const PositionCase cases[] = {
-        {two, 0, 0}, {two, 2, 2}, {two, 4, 3}, {two, 6, 5},
-        {QStringLiteral("\r\n\r\nx"), 4, 2}, {QStringLiteral("\r\n\r\nx"), 5, 3},
+        {two, 0, 0},
+        {two, 2, 2},
+        {two, 4, 3},
+        {two, 6, 5},
+        {QStringLiteral("\r\n\r\nx"), 4, 2},
+        {QStringLiteral("\r\n\r\nx"), 5, 3},
         // A lone CR or LF is one character in both.
-        {QStringLiteral("a\rb"), 3, 3}, {QStringLiteral("a\nb"), 2, 2},
+        {QStringLiteral("a\rb"), 3, 3},
+        {QStringLiteral("a\nb"), 2, 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(formToWidgetPosition(c.formText, c.formPosition), c.widgetPosition)
@@ -62,8 +73,8 @@ TEST(TwipConversion, FifteenTwipsArePixelAt96Dpi) {
     EXPECT_EQ(a.right() + 1, b.left());
 }
 
-class MultiLineBox : public ::testing::Test {
-protected:
+class MultiLineBox : public GuiTest {
+  protected:
     MultiLineBox() {
         guiApp();
         edit.resize(300, 100);
@@ -132,9 +143,19 @@ TEST_F(MultiLineBox, MouseButtonsReachTheMouseDownHandlerAndRightPressShowsNoOwn
     QTest::mouseRelease(edit.viewport(), Qt::MiddleButton, {}, QPoint(10, 10));
     EXPECT_EQ(pressed, (std::vector<int>{1, 2, 4}));
 
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10));
+    // The box's own edit menu would open (and block) here; close it should it come.
+    bool ownMenu = false;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ownMenu = true;
+            popup->close();
+        }
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                edit.viewport()->mapToGlobal(QPoint(10, 10)));
     QCoreApplication::sendEvent(edit.viewport(), &menuEvent);
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::qWait(60);
+    EXPECT_FALSE(ownMenu);
 }
 
 TEST(SingleLineBox, BindsTextAndSelectionBothWays) {
@@ -212,8 +233,8 @@ TEST(FrameBinding, CaptionAndVisibility) {
     EXPECT_FALSE(frame.isEnabled());
 }
 
-class MenuBinding : public ::testing::Test {
-protected:
+class MenuBinding : public GuiTest {
+  protected:
     MenuBinding() {
         guiApp();
         sub = &top.add(QStringLiteral("mnuSub"), QStringLiteral("Sub"));
@@ -250,6 +271,7 @@ TEST_F(MenuBinding, TreeCaptionsSeparatorsAndStates) {
     ASSERT_NE(items[0]->menu(), nullptr);
     EXPECT_EQ(items[0]->menu()->actions().first()->text(), QStringLiteral("Leaf"));
     EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_TRUE(items[1]->text().isEmpty());  // a plain line, not a titled section
     EXPECT_EQ(items[2]->text(), QStringLiteral("&Item"));
 
     item->setChecked(true);
@@ -335,8 +357,8 @@ TEST(TimerBinding, ATickInsideAModalLoopOfThePreviousTickIsDropped) {
     EXPECT_EQ(deepest, 1);
 }
 
-class WindowBinding : public ::testing::Test {
-protected:
+class WindowBinding : public GuiTest {
+  protected:
     WindowBinding() {
         guiApp();
         form.setCaption(QStringLiteral("A Window"));

@@ -86,7 +86,8 @@ TEST(RealMsgBox, StyleNumbersGiveButtonsIconsAndAnswers) {
             EXPECT_EQ(box->defaultButton(), box->button(c.buttons.first()));
             box->button(c.press)->click();
         });
-        const int answer = dialogs.MsgBox(QStringLiteral("Line one\r\nLine two"), c.style, QStringLiteral("Title"));
+        const int answer =
+            dialogs.MsgBox(QStringLiteral("Line one\r\nLine two"), c.style, QStringLiteral("Title"));
         EXPECT_EQ(answer, c.answer) << "style " << c.style;
         EXPECT_EQ(icon, c.icon) << "style " << c.style;
         std::sort(buttons.begin(), buttons.end());
@@ -101,7 +102,8 @@ TEST(RealMsgBox, StyleNumbersGiveButtonsIconsAndAnswers) {
 TEST(RealMsgBox, EscapeAnswersCancelWhereThereIsOneElseOk) {
     guiApp();
     QtDialogs dialogs;
-    for (const auto& [style, answer] : {std::pair{1, 2}, std::pair{17, 2}, std::pair{0, 1}, std::pair{64, 1}}) {
+    for (const auto& [style, answer] :
+         {std::pair{1, 2}, std::pair{17, 2}, std::pair{0, 1}, std::pair{64, 1}}) {
         whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
         EXPECT_EQ(dialogs.MsgBox(QStringLiteral("Sure?"), style, QStringLiteral("Q")), answer) << style;
     }
@@ -127,12 +129,14 @@ TEST(RealInputBox, ReturnsTheTextOrEmptyOnCancel) {
         input->setTextValue(QStringLiteral("typed.mdb"));
         input->accept();
     });
-    EXPECT_EQ(dialogs.InputBox(QStringLiteral("Name?"), QStringLiteral("Create DB"), QStringLiteral("default")),
-              QStringLiteral("typed.mdb"));
+    EXPECT_EQ(
+        dialogs.InputBox(QStringLiteral("Name?"), QStringLiteral("Create DB"), QStringLiteral("default")),
+        QStringLiteral("typed.mdb"));
     EXPECT_EQ(prompt, QStringLiteral("Name?"));
     whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    EXPECT_EQ(dialogs.InputBox(QStringLiteral("Name?"), QStringLiteral("Create DB"), QStringLiteral("default")),
-              QString());
+    EXPECT_EQ(
+        dialogs.InputBox(QStringLiteral("Name?"), QStringLiteral("Create DB"), QStringLiteral("default")),
+        QString());
 }
 
 TEST(FileDialogFilters, DescriptionPatternPairsBecomeNameFilters) {
@@ -146,14 +150,15 @@ TEST(FileDialogFilters, DescriptionPatternPairsBecomeNameFilters) {
               (QStringList{QStringLiteral("Eudora Primary (signature.pce) (*.pce *.PCE)"),
                            QStringLiteral("Eudora Alternate (signatur.alt) (*.alt *.ALT)"),
                            QStringLiteral("Pegasus Files (*.PMS) (*.pms *.PMS)"),
-                           QStringLiteral("Text Files (*.txt) (*.txt *.TXT)"), QStringLiteral("All Files (*.*) (*.*)")}));
+                           QStringLiteral("Text Files (*.txt) (*.txt *.TXT)"),
+                           QStringLiteral("All Files (*.*) (*.*)")}));
     EXPECT_TRUE(qtNameFilters(QString()).isEmpty());
     // A description without its pattern is dropped.
     EXPECT_EQ(qtNameFilters(QStringLiteral("Text (*.txt)|*.txt|Dangling")).size(), 1);
 }
 
 class RealFileDialog : public ::testing::Test {
-protected:
+  protected:
     RealFileDialog() {
         guiApp();
         oldCurrent = QDir::currentPath();
@@ -260,13 +265,13 @@ TEST_F(RealFileDialog, CreatePromptAsksBeforeANewFile) {
 
 // A form whose window is a plain dialog with one button that unloads the form.
 class FrmProbe : public FormState {
-public:
+  public:
     FrmProbe() : FormState(QStringLiteral("frmProbe")) {}
     ButtonState cmdClose{QStringLiteral("cmdClose")};
 };
 
 class RealModal : public ::testing::Test {
-protected:
+  protected:
     RealModal() {
         guiApp();
         registerModalWindow(QStringLiteral("frmProbe"), [](FormState& f, QWidget* parent) {
@@ -328,7 +333,7 @@ TEST_F(RealModal, AFormWithoutAWindowStillLoadsAndUnloads) {
 }
 
 class RealPopup : public ::testing::Test {
-protected:
+  protected:
     RealPopup() {
         guiApp();
         first = &menu.add(QStringLiteral("mnuFirst"), QStringLiteral("First"));
@@ -379,7 +384,8 @@ TEST_F(RealPopup, EscapeChoosesNothingAndADisabledMenuOffersNothing) {
         for (QAction* action : popup->actions()) {
             allDisabled = allDisabled && (!action->isEnabled() || action->isSeparator());
         }
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(actionNamed(popup, QStringLiteral("First"))).center());
+        QTest::mouseClick(popup, Qt::LeftButton, {},
+                          popup->actionGeometry(actionNamed(popup, QStringLiteral("First"))).center());
         if (popup->isVisible()) {
             QTest::keyClick(popup, Qt::Key_Escape);
         }
@@ -395,7 +401,8 @@ TEST(RealPorts, ScreenInTwipsAndTheEventPump) {
     const QScreen* primary = QGuiApplication::primaryScreen();
     ASSERT_NE(primary, nullptr);
     EXPECT_DOUBLE_EQ(screen.widthTwips(), primary->size().width() * 1440.0 / primary->logicalDotsPerInchX());
-    EXPECT_DOUBLE_EQ(screen.heightTwips(), primary->size().height() * 1440.0 / primary->logicalDotsPerInchY());
+    EXPECT_DOUBLE_EQ(screen.heightTwips(),
+                     primary->size().height() * 1440.0 / primary->logicalDotsPerInchY());
     EXPECT_GT(screen.widthTwips(), 0);
 
     QtEventPump pump;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QGroupBox>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -36,6 +37,28 @@ TEST_F(MainWindowRender, WritesThePictureOfTheLoadedWindow) {
     const QPixmap picture = window->grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(dir + QStringLiteral("/frmMain.png")));
+}
+
+TEST_F(MainWindowRender, WritesThePicturesOfTheMenus) {
+    const QString dir = QStringLiteral(PEMLYN_BUILD_DIR "/render");
+    QDir().mkpath(dir);
+    window->show();
+    int index = 0;
+    for (QAction* action : window->menuBar()->actions()) {
+        QMenu* menu = action->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->adjustSize();
+        const QPixmap picture = menu->grab();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(dir + QStringLiteral("/frmMain-menu%1.png").arg(++index)));
+    }
+    for (MenuItemState* popup : {&form().cmnuContext, &form().mnuHolder}) {
+        std::unique_ptr<QMenu> menu(buildMenu(*popup, nullptr, MenuTriggers::ReturnOnly));
+        menu->setFont(classicUiFont());
+        menu->adjustSize();
+        EXPECT_TRUE(
+            menu->grab().save(dir + QStringLiteral("/frmMain-") + popup->name() + QStringLiteral(".png")));
+    }
 }
 
 TEST_F(MainWindowRender, EveryCaptionFitsItsControl) {

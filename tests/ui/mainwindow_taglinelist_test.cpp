@@ -11,7 +11,7 @@ namespace pemlyn::test {
 namespace {
 
 class TaglineList : public ::testing::Test {
-protected:
+  protected:
     TaglineList() { guiApp(); }
     ~TaglineList() override {
         combo.reset();
@@ -26,9 +26,10 @@ protected:
     void open(const QStringList& texts) {
         path = t.path(QStringLiteral("tags.mdb"));
         makeTaglineFile(path, texts);
-        combo = std::make_unique<TaglineCombo>(form().dbcTagline, [this](const PemlynError& e) { errors << e.number(); });
-        navigator =
-            std::make_unique<DataNavigator>(form().dtaTagline, [this](const PemlynError& e) { errors << e.number(); });
+        combo = std::make_unique<TaglineCombo>(form().dbcTagline,
+                                               [this](const PemlynError& e) { errors << e.number(); });
+        navigator = std::make_unique<DataNavigator>(form().dtaTagline,
+                                                    [this](const PemlynError& e) { errors << e.number(); });
         combo->resize(460, 21);
         navigator->resize(76, 20);
         form().dtaTagline.setDatabaseName(path);
@@ -50,7 +51,9 @@ protected:
     }
 
     long recordCount() const { return form_recordset()->RecordCount(); }
-    std::shared_ptr<engine::Recordset> form_recordset() const { return t.app->frmMain.dtaTagline.Recordset(); }
+    std::shared_ptr<engine::Recordset> form_recordset() const {
+        return t.app->frmMain.dtaTagline.Recordset();
+    }
 
     TestApp t;
     QString path;
@@ -60,9 +63,10 @@ protected:
 };
 
 TEST_F(TaglineList, ShowsEveryTaglineInTextOrderOnTheFirstRecord) {
-    open({QStringLiteral("delta"), QStringLiteral("Bravo"), QStringLiteral("alpha"), QStringLiteral("Charlie")});
-    EXPECT_EQ(shown(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"),
-                                    QStringLiteral("delta")}));
+    open({QStringLiteral("delta"), QStringLiteral("Bravo"), QStringLiteral("alpha"),
+          QStringLiteral("Charlie")});
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bravo"),
+                                    QStringLiteral("Charlie"), QStringLiteral("delta")}));
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(combo->currentText(), QStringLiteral("alpha"));
     EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("alpha"));

@@ -1,6 +1,7 @@
 // The main window bound to frmMain: controls at their places, clicks and typing both ways, menus,
 // the context menu, hiding to the tray and back, the tray menu, the help menu and the load.
 #include "mainwindow_support.h"
+#include "ui/widgets/helpwindow.h"
 #include "ui/widgets/statusbarwidget.h"
 #include "ui/widgets/taglinelist.h"
 
@@ -49,7 +50,8 @@ TEST_F(MainWindowControls, EveryControlSitsAtItsDesignedPlace) {
         QWidget* widget = control(QString::fromLatin1(p.name));
         ASSERT_NE(widget, nullptr);
         const QString parent = QString::fromLatin1(p.parent);
-        EXPECT_EQ(widget->parentWidget()->objectName(), parent.isEmpty() ? QStringLiteral("clientArea") : parent)
+        EXPECT_EQ(widget->parentWidget()->objectName(),
+                  parent.isEmpty() ? QStringLiteral("clientArea") : parent)
             << p.name;
         EXPECT_EQ(widget->geometry(), twipsRect(p.left, p.top, p.width, p.height, widget)) << p.name;
     }
@@ -61,6 +63,12 @@ TEST_F(MainWindowControls, EveryControlSitsAtItsDesignedPlace) {
 }
 
 TEST_F(MainWindowControls, FixedSizeWindowWithMinimiseButNoMaximise) {
+    // Sized before it is first shown, so that the load can centre it.
+    const QSize designed(window->clientArea()->width(),
+                         window->menuBar()->sizeHint().height() + window->clientArea()->height());
+    EXPECT_EQ(window->size(), designed);
+    EXPECT_EQ(form().width(), pixelsToTwipsX(designed.width(), window.get()));
+    EXPECT_EQ(form().height(), pixelsToTwipsY(designed.height(), window.get()));
     window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ostrel's Signature Generator"));
@@ -81,8 +89,11 @@ TEST_F(MainWindowControls, FixedSizeWindowWithMinimiseButNoMaximise) {
               QColor(0, 128, 0));
     EXPECT_EQ(control<QGroupBox>(QStringLiteral("fraSignatureName"))->palette().color(QPalette::WindowText),
               QColor(192, 0, 0));
-    // Controls with a help topic carry its What's This note.
-    EXPECT_FALSE(control(QStringLiteral("cmdTimer"))->whatsThis().isEmpty());
+    // Controls and menu items with a help topic carry its What's This note.
+    EXPECT_EQ(control(QStringLiteral("cmdTimer"))->whatsThis(), helpTopicText(208));
+    EXPECT_EQ(control(QStringLiteral("sbMain"))->whatsThis(), helpTopicText(500));
+    EXPECT_FALSE(helpTopicText(208).isEmpty());
+    EXPECT_EQ(actionFor(form().mnuOptionsSpawnMe)->whatsThis(), helpTopicText(602));
 }
 
 TEST_F(MainWindowControls, ClickingAButtonRunsItsHandlerOnlyWhileEnabled) {
@@ -124,7 +135,8 @@ TEST_F(MainWindowControls, TextBoxesFollowTheFormBothWays) {
     EXPECT_TRUE(tagEdit->toPlainText().isEmpty());
 
     form().txtDisplay.setText(QStringLiteral("body\r\ntag"));
-    EXPECT_EQ(control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->toPlainText(), QStringLiteral("body\ntag"));
+    EXPECT_EQ(control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->toPlainText(),
+              QStringLiteral("body\ntag"));
 }
 
 TEST_F(MainWindowControls, MenuBarHoldsTheFiveMenusAndNeverThePopUps) {
@@ -132,8 +144,9 @@ TEST_F(MainWindowControls, MenuBarHoldsTheFiveMenusAndNeverThePopUps) {
     for (QAction* action : window->menuBar()->actions()) {
         titles << action->text();
     }
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File"), QStringLiteral("&Database"), QStringLiteral("&Setup"),
-                                   QStringLiteral("Options"), QStringLiteral("&Help")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("&File"), QStringLiteral("&Database"), QStringLiteral("&Setup"),
+                           QStringLiteral("Options"), QStringLiteral("&Help")}));
     EXPECT_EQ(actionFor(form().cmnuReload), nullptr);
     EXPECT_EQ(actionFor(form().IconFunction(1)), nullptr);
 
@@ -178,7 +191,8 @@ TEST_F(MainWindowControls, ChoosingAMenuItemWithTheMouseRunsItsHandler) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
     QMenu* menu = file->menu();
     QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(actionFor(form().mnuFileSaveSettings)).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+                      menu->actionGeometry(actionFor(form().mnuFileSaveSettings)).center());
     EXPECT_EQ(saves, 1);
 }
 
@@ -235,7 +249,7 @@ TEST_F(MainWindowControls, TrayTipFollowsTheForm) {
 // ---- context menu -----------------------------------------------------------------------------
 
 class MainWindowContextMenu : public MainWindowTest {
-protected:
+  protected:
     void SetUp() override {
         window->show();
         draft = control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->viewport();
@@ -283,7 +297,7 @@ TEST_F(MainWindowContextMenu, ItemsRunTheButtonsActionsEvenWhileTheButtonsAreDis
 // ---- hiding to the tray and back --------------------------------------------------------------
 
 class MainWindowTray : public MainWindowTest {
-protected:
+  protected:
     void SetUp() override {
         // Offscreen there is no notification area; these tests play the desktop that has one.
         mainWindowHooks(form()).trayAvailable = true;
@@ -299,7 +313,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-public:
+  public:
     MainWindowTray() {
         // The load of SetUp: OpenDB on the default database that is not there.
         t.dialogs.expectMsgBox({}, 16, QStringLiteral("Pemlyn Critical Error - OpenDB Routine"));
@@ -364,8 +378,9 @@ TEST_F(MainWindowTray, WithoutANotificationAreaMinimisingKeepsTheWindowInTheTask
 
 TEST_F(MainWindowTray, SeparatorsDoNothingAndStatusAndAboutShowModally) {
     for (int index : {3, 6}) {
-        t.dialogs.expectPopup(QStringLiteral("mnuHolder"),
-                              [index](MenuItemState& menu) { menu.items()[static_cast<size_t>(index - 1)]->press(); });
+        t.dialogs.expectPopup(QStringLiteral("mnuHolder"), [index](MenuItemState& menu) {
+            menu.items()[static_cast<size_t>(index - 1)]->press();
+        });
         emit window->trayIcon()->activated(QSystemTrayIcon::Context);
     }
     EXPECT_EQ(t.dialogs.shown().size(), 3u);  // the load's box and the two menus
@@ -396,8 +411,8 @@ TEST_F(MainWindowTray, ExitUnloadsTheMainWindow) {
 // ---- change tag now ---------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, ChangeTagNowChangesAndWritesTheTaglineAlsoWithStatic) {
-    loadAndShow({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four"),
-                 QStringLiteral("five"), QStringLiteral("six")});
+    loadAndShow({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                 QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six")});
     ASSERT_EQ(t->state.gSequencer, QStringLiteral("Static"));
     const QString sigFile = t.path(QStringLiteral("sig.txt"));
     t->gSig.SigFileName = sigFile;
@@ -413,7 +428,8 @@ TEST_F(MainWindowTest, ChangeTagNowChangesAndWritesTheTaglineAlsoWithStatic) {
 
     EXPECT_EQ(t->gSig.Tag, QStringLiteral("three"));
     EXPECT_EQ(form().txtDisplay.text(), QStringLiteral("Jo\r\nthree"));
-    EXPECT_EQ(control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->toPlainText(), QStringLiteral("Jo\nthree"));
+    EXPECT_EQ(control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->toPlainText(),
+              QStringLiteral("Jo\nthree"));
     QFile file(sigFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("Jo\r\nthree\r\n"));
@@ -476,6 +492,32 @@ TEST_F(MainWindowTest, LoadOpensTheDatabaseAndPreparesTheWindow) {
     EXPECT_EQ(list->itemText(2), QStringLiteral("gamma"));
     EXPECT_EQ(list->currentText(), QStringLiteral("Alpha"));
     EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("Alpha"));
+}
+
+}  // namespace
+}  // namespace pemlyn::test
+
+namespace pemlyn::test {
+namespace {
+
+class FixedScreen : public Screen {
+  public:
+    double widthTwips() const override { return 19200; }
+    double heightTwips() const override { return 14400; }
+};
+
+TEST_F(MainWindowTest, LoadCentresTheWindowOnTheScreen) {
+    FixedScreen screen;
+    t->ports.screen = &screen;
+    // The size the load sees: the window before the window system has framed it.
+    const double width = std::round(form().width());
+    const double height = std::round(form().height());
+    ASSERT_GT(width, 7000);
+    loadAndShow({QStringLiteral("only one")});
+    EXPECT_DOUBLE_EQ(form().left(), 19200 / 2.0 - width / 2.0);
+    EXPECT_DOUBLE_EQ(form().top(), 14400 / 2.0 - height / 2.0);
+    EXPECT_EQ(window->pos(), QPoint(twipsToPixelsX(form().left(), window.get()),
+                                    twipsToPixelsY(form().top(), window.get())));
 }
 
 }  // namespace

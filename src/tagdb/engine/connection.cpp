@@ -6,7 +6,6 @@
 // locks). Every SQLite client, the sqlite3 shell among them, is kept out by locking_mode=EXCLUSIVE.
 #include "tagdb/engine/engine_internal.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace pemlyn::engine {
 
@@ -214,6 +214,9 @@ void Connection::setUp(bool created) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 0);
     registerTextCollation(db_);
+    // Up to 32 MiB of pages (filled only as pages are read): a 100 000-tagline file stays in memory,
+    // and with the file held exclusively the cache never has to be thrown away.
+    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     try {
         exec("PRAGMA locking_mode=EXCLUSIVE");
         if (created) {

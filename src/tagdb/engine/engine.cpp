@@ -204,7 +204,7 @@ std::shared_ptr<Index> TableDef::CreateIndex(const QString& name) {
 
 void TableDef::AppendField(const std::shared_ptr<Field>& field) {
     const Field& f = deref(field);
-    if (connection_) {
+    if (appended_) {
         fail(err::InvalidArgument);  // the table exists already
     }
     for (const auto& existing : Fields) {
@@ -222,8 +222,12 @@ void TableDef::AppendIndex(const std::shared_ptr<Index>& index) {
             fail(err::IndexExists);
         }
     }
-    if (connection_) {
-        createIndex(*connection_, *this, idx);
+    if (appended_) {
+        const auto connection = connection_.lock();
+        if (!connection) {
+            fail(err::ObjectInvalid);  // its database has been closed
+        }
+        createIndex(*connection, *this, idx);
     }
     Indexes.push_back(index);
 }
@@ -246,7 +250,7 @@ std::shared_ptr<TableDef> Database::CreateTableDef(const QString& name) {
 void Database::AppendTableDef(const std::shared_ptr<TableDef>& table) {
     TableDef& t = deref(table);
     Connection& c = open(connection_);
-    if (t.connection_) {
+    if (t.appended_) {
         fail(err::TableExists, t.Name);
     }
     if (t.Name.trimmed().isEmpty()) {
@@ -279,6 +283,7 @@ void Database::AppendTableDef(const std::shared_ptr<TableDef>& table) {
     }
     c.changed();
     t.connection_ = connection_;
+    t.appended_ = true;
 }
 
 std::shared_ptr<Recordset> Database::OpenRecordset(const QString& table, int type) {

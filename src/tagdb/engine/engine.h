@@ -74,7 +74,10 @@ class TableDef {
 
   private:
     friend class Database;
-    std::shared_ptr<Connection> connection_;  // set once appended
+    // Set once appended. Weak: a table definition kept after its database was closed must not keep the
+    // file open and locked.
+    std::weak_ptr<Connection> connection_;
+    bool appended_ = false;
 };
 
 class Database : public std::enable_shared_from_this<Database> {

@@ -178,11 +178,24 @@ struct Recordset::State {
         if (p.generation != c.generation()) {
             p.keys.clear();
             p.rowids.clear();
-            const QString keyColumn = keyIsRowid ? QString() : QStringLiteral(", ") + key;
-            Statement s = c.query(QStringLiteral("SELECT rowid") + keyColumn + QStringLiteral(" FROM ") +
-                                  quotedTable + indexedBy + order(true));
-            for (long n = 0; s.step(); ++n) {
-                if (n % PositionIndex::kStride == 0) {
+            // Each checkpoint from the one before: SQLite skips the rows between without handing
+            // them out, and the lower bound alone needs no comparisons while it walks.
+            const QString head = QStringLiteral("SELECT rowid") +
+                                 (keyIsRowid ? QString() : QStringLiteral(", ") + key) +
+                                 QStringLiteral(" FROM ") + quotedTable + indexedBy;
+            const QString tail = order(true) + QStringLiteral(" LIMIT 1 OFFSET ?3");
+            for (bool more = true; more;) {
+                const bool firstOne = p.keys.empty();
+                Statement s = c.query(head + (firstOne ? QString() : from()) + tail);
+                if (!firstOne) {
+                    s.bind(1, p.keys.back());
+                    if (!keyUnique) {
+                        s.bind(2, p.rowids.back());
+                    }
+                }
+                s.bind(3, qint64(firstOne ? 0 : PositionIndex::kStride));
+                more = s.step();
+                if (more) {
                     p.rowids.push_back(s.int64(0));
                     p.keys.push_back(keyIsRowid ? QVariant(s.int64(0)) : s.value(1));
                 }
@@ -238,7 +251,7 @@ Recordset::Recordset(std::shared_ptr<Connection> connection, QString table) : d_
     Connection& c = d_->conn();
     {
         Statement s = c.query(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE"));
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
         s.bind(1, table);
         if (!s.step()) {
             fail(err::ObjectNotFound, table);

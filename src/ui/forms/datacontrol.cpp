@@ -65,6 +65,26 @@ void DataControlState::MoveNext() {
     emit repositioned();
 }
 
+BoundComboState::BoundComboState(QString name, DataControlState& source, QObject* parent)
+    : ControlState(std::move(name), parent), source_(source) {
+    connect(&source_, &DataControlState::refreshed, this, &BoundComboState::followSource);
+    connect(&source_, &DataControlState::repositioned, this, &BoundComboState::followSource);
+}
+
+void BoundComboState::followSource() {
+    QString text;
+    if (const auto& rs = source_.Recordset()) {
+        try {
+            if (const auto current = rs->current()) {
+                text = current->text;
+            }
+        } catch (const PemlynError&) {
+            // An unreadable record shows as no text; the navigator reports the failure.
+        }
+    }
+    setText(text);
+}
+
 void BoundComboState::setTextFromUser(const QString& text) {
     const QSignalBlocker block(this);
     setText(text);

@@ -11,7 +11,7 @@ namespace pemlyn {
 
 class DataControlState : public ControlState {
     Q_OBJECT
-public:
+  public:
     using ControlState::ControlState;
 
     QString Connect = QStringLiteral("Access");
@@ -31,13 +31,13 @@ public:
     void MoveNext();
     void MoveLast();
 
-signals:
+  signals:
     // The data now comes from another file or was re-read.
     void refreshed();
     // The current record moved.
     void repositioned();
 
-private:
+  private:
     QString databaseName_;
     std::shared_ptr<engine::Database> database_;
     std::shared_ptr<engine::Recordset> recordset_;
@@ -46,9 +46,9 @@ private:
 // The bound combo box: its text is the selected or typed tagline.
 class BoundComboState : public ControlState {
     Q_OBJECT
-public:
-    BoundComboState(QString name, DataControlState& source, QObject* parent = nullptr)
-        : ControlState(std::move(name), parent), source_(source) {}
+  public:
+    // The text follows the data control's current record.
+    BoundComboState(QString name, DataControlState& source, QObject* parent = nullptr);
     DataControlState& RowSource() const { return source_; }
     QString ListField = QStringLiteral("TagText");
     // Re-reads the rows from the data control.
@@ -56,10 +56,11 @@ public:
     // The user typed or picked: no echo back to the widget.
     void setTextFromUser(const QString& text);
 
-signals:
+  signals:
     void refreshRequested();
 
-private:
+  private:
+    void followSource();
     DataControlState& source_;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/binders.h"
 
+#include "ui/widgets/helpwindow.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -7,8 +9,8 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,8 +33,12 @@ namespace pemlyn {
 
 namespace {
 
-int dpiX(const QPaintDevice* device) { return device ? device->logicalDpiX() : 96; }
-int dpiY(const QPaintDevice* device) { return device ? device->logicalDpiY() : 96; }
+int dpiX(const QPaintDevice* device) {
+    return device ? device->logicalDpiX() : 96;
+}
+int dpiY(const QPaintDevice* device) {
+    return device ? device->logicalDpiY() : 96;
+}
 
 // Shows or hides a child only when the state asks for a change, so that showing a child of a
 // hidden window does not count as an explicit show.
@@ -59,7 +65,7 @@ int buttonCode(Qt::MouseButton button) {
 // ---- text boxes -------------------------------------------------------------------------------
 
 class PlainTextBinder : public QObject {
-public:
+  public:
     PlainTextBinder(QPlainTextEdit* edit, TextBoxState& state) : QObject(edit), edit_(edit), state_(&state) {
         edit->setTabChangesFocus(true);
         edit->viewport()->installEventFilter(this);
@@ -70,7 +76,7 @@ public:
         sync();
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!state_) {
             return false;
@@ -87,7 +93,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     QString widgetText() const {
         // toPlainText would turn non-breaking spaces into blanks.
         QString text = edit_->document()->toRawText();
@@ -152,7 +158,7 @@ private:
 };
 
 class LineEditBinder : public QObject {
-public:
+  public:
     LineEditBinder(QLineEdit* edit, TextBoxState& state) : QObject(edit), edit_(edit), state_(&state) {
         edit->installEventFilter(this);
         connect(&state, &ControlState::changed, this, &LineEditBinder::sync);
@@ -162,7 +168,7 @@ public:
         sync();
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!state_) {
             return false;
@@ -179,7 +185,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     void push() {
         if (syncing_ || !state_) {
             return;
@@ -227,14 +233,14 @@ private:
 // ---- timer ------------------------------------------------------------------------------------
 
 class TimerBinder : public QObject {
-public:
+  public:
     TimerBinder(QTimer* timer, TimerState& state) : QObject(timer), timer_(timer), state_(&state) {
         connect(&state, &ControlState::changed, this, &TimerBinder::sync);
         connect(timer, &QTimer::timeout, this, &TimerBinder::fire);
         sync();
     }
 
-private:
+  private:
     void sync() {
         if (!state_) {
             timer_->stop();
@@ -277,10 +283,15 @@ const char* const kMenuItemProperty = "pemlynMenuItem";
 
 void bindAction(QAction* action, MenuItemState& item, bool runHandler) {
     action->setProperty(kMenuItemProperty, QVariant::fromValue<QObject*>(&item));
+    if (item.helpContextId() != 0) {
+        action->setWhatsThis(helpTopicText(item.helpContextId()));
+    }
     auto sync = [action, &item] {
         action->setSeparator(item.isSeparator());
-        if (action->text() != item.caption()) {
-            action->setText(item.caption());
+        // A separator with text would be drawn as a titled section.
+        const QString text = item.isSeparator() ? QString() : item.caption();
+        if (action->text() != text) {
+            action->setText(text);
         }
         action->setEnabled(item.enabled());
         action->setVisible(item.visible());
@@ -321,7 +332,7 @@ void populate(QMenu* menu, MenuItemState& parent, MenuTriggers triggers) {
 // ---- windows ----------------------------------------------------------------------------------
 
 class FormBinder : public QObject {
-public:
+  public:
     FormBinder(QWidget* window, FormState& form) : QObject(window), window_(window), form_(&form) {
         lastLeft_ = form.left();
         lastTop_ = form.top();
@@ -336,7 +347,7 @@ public:
         sync();
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != window_ || !form_) {
             return QObject::eventFilter(watched, event);
@@ -393,7 +404,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     void updateSize() {
         if (!form_) {
             return;
@@ -416,7 +427,8 @@ private:
         const bool wantMinimized = form_->windowState() == FormState::WindowState::Minimized;
         const Qt::WindowStates states = window_->windowState();
         if (bool(states & Qt::WindowMinimized) != wantMinimized) {
-            window_->setWindowState(wantMinimized ? (states | Qt::WindowMinimized) : (states & ~Qt::WindowMinimized));
+            window_->setWindowState(wantMinimized ? (states | Qt::WindowMinimized)
+                                                  : (states & ~Qt::WindowMinimized));
         }
         // Place the window only when the form's place changed, so the window system's own
         // placement stands until the form sets one.
@@ -454,9 +466,13 @@ int twipsToPixelsY(double twips, const QPaintDevice* device) {
     return static_cast<int>(std::lround(twips * dpiY(device) / 1440.0));
 }
 
-double pixelsToTwipsX(int pixels, const QPaintDevice* device) { return pixels * 1440.0 / dpiX(device); }
+double pixelsToTwipsX(int pixels, const QPaintDevice* device) {
+    return pixels * 1440.0 / dpiX(device);
+}
 
-double pixelsToTwipsY(int pixels, const QPaintDevice* device) { return pixels * 1440.0 / dpiY(device); }
+double pixelsToTwipsY(int pixels, const QPaintDevice* device) {
+    return pixels * 1440.0 / dpiY(device);
+}
 
 QRect twipsRect(double left, double top, double width, double height, const QPaintDevice* device) {
     const int x = twipsToPixelsX(left, device);
@@ -508,7 +524,8 @@ int formToWidgetPosition(const QString& formText, int position) {
     int shown = 0;
     for (int i = 0; i < position; ++i) {
         // A CR that starts a CR LF pair is not shown on its own.
-        if (formText[i] == QLatin1Char('\r') && i + 1 < formText.size() && formText[i + 1] == QLatin1Char('\n')) {
+        if (formText[i] == QLatin1Char('\r') && i + 1 < formText.size() &&
+            formText[i + 1] == QLatin1Char('\n')) {
             continue;
         }
         ++shown;
@@ -531,9 +548,13 @@ int widgetToFormPosition(const QString& formText, int widgetPosition) {
     return i;
 }
 
-void bindTextBox(QPlainTextEdit* edit, TextBoxState& state) { new PlainTextBinder(edit, state); }
+void bindTextBox(QPlainTextEdit* edit, TextBoxState& state) {
+    new PlainTextBinder(edit, state);
+}
 
-void bindTextBox(QLineEdit* edit, TextBoxState& state) { new LineEditBinder(edit, state); }
+void bindTextBox(QLineEdit* edit, TextBoxState& state) {
+    new LineEditBinder(edit, state);
+}
 
 void bindButton(QAbstractButton* button, ClickableState& state) {
     auto sync = [button, &state] {
@@ -590,7 +611,9 @@ void bindLabel(QLabel* label, LabelState& state) {
     sync();
 }
 
-void bindTimer(QTimer* timer, TimerState& state) { new TimerBinder(timer, state); }
+void bindTimer(QTimer* timer, TimerState& state) {
+    new TimerBinder(timer, state);
+}
 
 QMenu* buildMenu(MenuItemState& menu, QWidget* parent, MenuTriggers triggers) {
     auto* qmenu = new QMenu(parent);
@@ -614,6 +637,8 @@ MenuItemState* menuItemOf(const QAction* action) {
     return qobject_cast<MenuItemState*>(action->property(kMenuItemProperty).value<QObject*>());
 }
 
-void bindForm(QWidget* window, FormState& form) { new FormBinder(window, form); }
+void bindForm(QWidget* window, FormState& form) {
+    new FormBinder(window, form);
+}
 
 }  // namespace pemlyn

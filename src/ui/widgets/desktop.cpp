@@ -15,10 +15,10 @@ namespace {
 
 // Ends the event loop once the watched window has painted.
 class QuitAfterPaint : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
@@ -28,7 +28,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     bool done_ = false;
 };
 
@@ -72,8 +72,8 @@ int runPemlyn(QApplication& qapp) {
     app.state.commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
 
     std::unique_ptr<MainWindow> window = createMainWindow(app);
-    QObject::connect(&app.frmMain, &FormState::unloaded, &qapp, [] { QCoreApplication::quit(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &app.frmMain, &FormState::unloaded, &qapp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     if (qEnvironmentVariableIntValue("PEMLYN_QUIT_AFTER_FIRST_PAINT") == 1) {
         window->installEventFilter(new QuitAfterPaint(window.get()));
     }

@@ -16,7 +16,7 @@ namespace pemlyn {
 
 // The real platform behind every port the program has so far.
 class DesktopPorts {
-public:
+  public:
     explicit DesktopPorts(const QString& programDir) : dialogs(programDir) {}
     Ports ports();
 

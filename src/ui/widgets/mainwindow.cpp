@@ -49,9 +49,9 @@ void setHelpTopic(QWidget* widget, const ControlState& state) {
 }  // namespace
 
 MainWindow::MainWindow(AppContext& app, QWidget* parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       app_(app) {
     initPemlynResources();
     setObjectName(app.frmMain.name());
@@ -72,8 +72,10 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     timer_->setObjectName(f.tmrMain.name());
     bindTimer(timer_, f.tmrMain);
 
-    // Fixed single border: the window is exactly the menu bar and the client area.
+    // Fixed single border: the window is exactly the menu bar and the client area. Sized now, so
+    // that the load can centre it before it is first shown.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
 
     MainWindowHooks& hooks = mainWindowHooks(f);
     hooks.enterWhatsThisMode = [] { QWhatsThis::enterWhatsThisMode(); };
@@ -90,7 +92,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::reportError(const PemlynError& error) {
     const QString text = error.description().isEmpty() ? QStringLiteral("Error # %1").arg(error.number())
-                                                        : error.description();
+                                                       : error.description();
     app_.dialogs().MsgBox(text, 16, QStringLiteral("Pemlyn"));
 }
 

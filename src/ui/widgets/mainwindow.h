@@ -16,7 +16,7 @@ class TaglineCombo;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(AppContext& app, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -30,7 +30,7 @@ public:
     QTimer* rotationTimer() const { return timer_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
 
-private:
+  private:
     void buildControls();
     void buildTray();
     void reportError(const PemlynError& error);

@@ -32,7 +32,7 @@ constexpr int kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 
 
 // The open dialog with the checks the classic dialog made before it closed.
 class OpenFileDialog : public QFileDialog {
-public:
+  public:
     OpenFileDialog(QWidget* parent, long flags) : QFileDialog(parent), flags_(flags) {}
 
     void accept() override {
@@ -57,14 +57,15 @@ public:
         }
         if ((flags_ & ofn::NoReadOnlyReturn) &&
             ((file.exists() && !file.isWritable()) || !QFileInfo(file.absolutePath()).isWritable())) {
-            refuse(name + QStringLiteral("\nThis file is set to read-only.\nTry again with a different file name."));
+            refuse(name +
+                   QStringLiteral("\nThis file is set to read-only.\nTry again with a different file name."));
             return;
         }
         if ((flags_ & ofn::CreatePrompt) && !file.exists()) {
-            const auto answer =
-                QMessageBox::question(this, windowTitle(),
-                                      name + QStringLiteral("\nThis file does not exist.\nDo you want to create it?"),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            const auto answer = QMessageBox::question(
+                this, windowTitle(),
+                name + QStringLiteral("\nThis file does not exist.\nDo you want to create it?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes) {
                 return;
             }
@@ -72,7 +73,7 @@ public:
         QFileDialog::accept();
     }
 
-private:
+  private:
     void refuse(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
     long flags_;
 };
@@ -80,13 +81,13 @@ private:
 // Keeps a modal window and its form together: closing the window by its frame (or Escape) unloads
 // the form unless the form refuses; unloading the form closes the window.
 class ModalCloser : public QObject {
-public:
+  public:
     ModalCloser(QDialog* dialog, FormState& form) : QObject(dialog), dialog_(dialog), form_(&form) {
         dialog->installEventFilter(this);
         connect(&form, &FormState::unloaded, this, [this] { dialog_->done(0); });
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == dialog_ && form_) {
             if (event->type() == QEvent::Close) {
@@ -104,7 +105,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     QDialog* dialog_;
     QPointer<FormState> form_;
 };
@@ -158,7 +159,8 @@ int QtDialogs::MsgBox(const QString& text, int style, const QString& title) {
             choices = {{QMessageBox::Ok, kOk}, {QMessageBox::Cancel, kCancel}};
             break;
         case 2:
-            choices = {{QMessageBox::Abort, kAbort}, {QMessageBox::Retry, kRetry}, {QMessageBox::Ignore, kIgnore}};
+            choices = {
+                {QMessageBox::Abort, kAbort}, {QMessageBox::Retry, kRetry}, {QMessageBox::Ignore, kIgnore}};
             break;
         case 3:
             choices = {{QMessageBox::Yes, kYes}, {QMessageBox::No, kNo}, {QMessageBox::Cancel, kCancel}};
@@ -240,13 +242,14 @@ void QtDialogs::ShowOpen(CommonDialogState& dialog) {
     fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
     fileDialog.setFileMode(QFileDialog::AnyFile);
     fileDialog.setWindowTitle(dialog.DialogTitle.isEmpty() ? QStringLiteral("Open") : dialog.DialogTitle);
-    const QString dir = !dialog.InitDir.isEmpty() && QFileInfo(dialog.InitDir).isDir() ? dialog.InitDir
-                                                                                        : QDir::currentPath();
+    const QString dir =
+        !dialog.InitDir.isEmpty() && QFileInfo(dialog.InitDir).isDir() ? dialog.InitDir : QDir::currentPath();
     fileDialog.setDirectory(dir);
     const QStringList filters = qtNameFilters(dialog.Filter);
     if (!filters.isEmpty()) {
         fileDialog.setNameFilters(filters);
-        const int index = dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size() ? dialog.FilterIndex : 1;
+        const int index =
+            dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size() ? dialog.FilterIndex : 1;
         fileDialog.selectNameFilter(filters[index - 1]);
     }
     dialog.FileName.clear();
@@ -269,7 +272,9 @@ void QtDialogs::ShowOpen(CommonDialogState& dialog) {
     }
 }
 
-void QtDialogs::ShowHelp(CommonDialogState& dialog) { showHelp(dialog, programDir_); }
+void QtDialogs::ShowHelp(CommonDialogState& dialog) {
+    showHelp(dialog, programDir_);
+}
 
 void QtDialogs::ShowModal(FormState& form) {
     QDialog* window = createModalWindow(form, parentWindow());
@@ -318,7 +323,9 @@ void QtDialogs::PopupMenu(MenuItemState& menu, int style) {
     }
 }
 
-void QtEventPump::DoEvents() { QApplication::processEvents(); }
+void QtEventPump::DoEvents() {
+    QApplication::processEvents();
+}
 
 double QtScreen::widthTwips() const {
     const QScreen* screen = QGuiApplication::primaryScreen();

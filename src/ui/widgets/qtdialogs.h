@@ -22,7 +22,7 @@ constexpr long NoReadOnlyReturn = 0x8000;
 }  // namespace ofn
 
 class QtDialogs : public Dialogs {
-public:
+  public:
     // `programDir` is where help looks for pages of its own.
     explicit QtDialogs(QString programDir = QString());
 
@@ -36,7 +36,7 @@ public:
     void ShowModal(FormState& form) override;
     void PopupMenu(MenuItemState& menu, int style) override;
 
-private:
+  private:
     QWidget* parentWindow() const;
 
     QPointer<QWidget> main_;
@@ -48,12 +48,12 @@ private:
 QStringList qtNameFilters(const QString& filter);
 
 class QtEventPump : public EventPump {
-public:
+  public:
     void DoEvents() override;
 };
 
 class QtScreen : public Screen {
-public:
+  public:
     double widthTwips() const override;
     double heightTwips() const override;
 };

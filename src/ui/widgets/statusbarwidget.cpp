@@ -2,20 +2,20 @@
 
 #include "ui/widgets/binders.h"
 
+#include <qdrawutil.h>
 #include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
 namespace pemlyn {
 
 namespace {
-constexpr int kGap = 2;          // between panels
-constexpr int kTextMargin = 4;   // inside a panel, either side of its contents
-constexpr int kPictureGap = 3;   // between a picture and its text
+constexpr int kGap = 2;         // between panels
+constexpr int kTextMargin = 4;  // inside a panel, either side of its contents
+constexpr int kPictureGap = 3;  // between a picture and its text
 }  // namespace
 
 StatusBarWidget::StatusBarWidget(StatusBarState& state, std::vector<StatusPanel> panels,
@@ -157,7 +157,8 @@ void StatusBarWidget::paintEvent(QPaintEvent*) {
             x += static_cast<int>(pictureSize.width()) + kPictureGap;
         }
         const QRect textRect(x, inner.top(), std::max(0, inner.right() - x + 1), inner.height());
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                          fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
         painter.setClipping(false);

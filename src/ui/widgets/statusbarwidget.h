@@ -31,7 +31,7 @@ struct StatusPanel {
 
 class StatusBarWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     // `now` gives the moment the date and time panels show.
     StatusBarWidget(StatusBarState& state, std::vector<StatusPanel> panels, std::function<QDateTime()> now,
                     QWidget* parent = nullptr);
@@ -43,11 +43,11 @@ public:
     // Re-reads the clock now (the bar does this every second by itself).
     void updateClock();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void relayout();
     int contentsWidth(int index) const;
 

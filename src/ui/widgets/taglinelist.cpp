@@ -1,12 +1,12 @@
 #include "ui/widgets/taglinelist.h"
 
+#include <qdrawutil.h>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QStyleOptionButton>
-#include <qdrawutil.h>
 
 #include <algorithm>
 
@@ -32,10 +32,13 @@ void TaglineListModel::setSource(const std::shared_ptr<engine::Recordset>& sourc
     endResetModel();
 }
 
-int TaglineListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+int TaglineListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count_;
+}
 
 Qt::ItemFlags TaglineListModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren) : Qt::NoItemFlags;
+    return index.isValid() ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren)
+                           : Qt::NoItemFlags;
 }
 
 std::shared_ptr<engine::Recordset> TaglineListModel::cursor() const {
@@ -312,10 +315,10 @@ void TaglineCombo::follow() {
             onError_(e);
         }
     }
+    // The form's text follows the record by itself; here only the list's row.
     syncing_ = true;
     setCurrentIndex(row < count() ? row : -1);
     syncing_ = false;
-    state_->setText(text);
     sync();
 }
 

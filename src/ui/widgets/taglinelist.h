@@ -22,7 +22,7 @@ using ErrorReporter = std::function<void(const PemlynError&)>;
 
 class TaglineListModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     static constexpr int kBlockRows = 256;
 
     explicit TaglineListModel(QObject* parent = nullptr);
@@ -36,12 +36,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Exact matches (the combo box's own look-up of typed text) are index seeks, not scans.
     QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
-                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith | Qt::MatchWrap)) const override;
+                          Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
+                                                                Qt::MatchWrap)) const override;
 
     // How many blocks of rows have been read from the database so far.
     int blocksRead() const { return blocksRead_; }
 
-private:
+  private:
     const QStringList* block(long blockIndex) const;
     std::shared_ptr<engine::Recordset> cursor() const;
 
@@ -55,17 +56,17 @@ private:
 // The data control's record navigation buttons (first, previous, next, last) around its caption.
 class DataNavigator : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum Button { First, Previous, Next, Last };
     DataNavigator(DataControlState& state, ErrorReporter onError, QWidget* parent = nullptr);
     QRect buttonRect(Button button) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int buttonAt(const QPoint& point) const;
     void act(int button);
 
@@ -77,11 +78,11 @@ private:
 // The bound combo box: its text is the current record's tagline, or what the user picked or typed.
 class TaglineCombo : public QComboBox {
     Q_OBJECT
-public:
+  public:
     TaglineCombo(BoundComboState& state, ErrorReporter onError, QWidget* parent = nullptr);
     TaglineListModel* listModel() const { return model_; }
 
-private:
+  private:
     void reload();
     void follow();
     void sync();
