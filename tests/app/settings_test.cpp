@@ -2,6 +2,7 @@
 #include "app/settings.h"
 
 #include "app/settingsstore.h"
+#include "support/tagline_files.h"
 #include "support/temp_settings.h"
 #include "support/test_app.h"
 #include "tagdb/engine/engine.h"
@@ -457,33 +458,7 @@ TEST_F(Settings, SaveSettingsMenuStoresTheStateFromBeforeTheSignatureSave) {
     LocaleGuard locale{QLocale::c()};
     // A tagline database with two taglines, made through the engine and opened as the program does.
     const QString db = t.path(QStringLiteral("tags.mdb"));
-    {
-        auto database =
-            engine::DBEngine::Workspaces(0)->CreateDatabase(db, QString::fromLatin1(engine::dbLangGeneral));
-        auto td = database->CreateTableDef(QStringLiteral("Taglines"));
-        auto id = td->CreateField(QStringLiteral("ID"), engine::dbLong);
-        id->Attributes = engine::dbAutoIncrField;
-        td->AppendField(id);
-        td->AppendField(td->CreateField(QStringLiteral("TagText"), engine::dbText, 255));
-        database->AppendTableDef(td);
-        auto byId = td->CreateIndex(QStringLiteral("RecordID"));
-        byId->Required = true;
-        byId->AppendField(byId->CreateField(QStringLiteral("ID")));
-        td->AppendIndex(byId);
-        auto byText = td->CreateIndex(QStringLiteral("PrimaryKey"));
-        byText->Primary = true;
-        byText->Required = true;
-        byText->AppendField(byText->CreateField(QStringLiteral("TagText")));
-        td->AppendIndex(byText);
-        auto rs = database->OpenRecordset(QStringLiteral("Taglines"));
-        for (const char* tag : {"First tagline", "Second tagline"}) {
-            rs->AddNew();
-            rs->SetValue(QStringLiteral("TagText"), QString::fromLatin1(tag));
-            rs->Update();
-        }
-        rs->Close();
-        database->Close();
-    }
+    test::makeTaglineFile(db, {QStringLiteral("First tagline"), QStringLiteral("Second tagline")});
     t->gSig.OpenDB(db);
     ASSERT_NE(t->gSig.DBIsOpen, 0);
     const QString sigFile = t.path(QStringLiteral("signatur.pce"));

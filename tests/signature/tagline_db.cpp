@@ -1,5 +1,7 @@
 #include "tagline_db.h"
 
+#include "support/tagline_files.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -8,26 +10,7 @@
 namespace pemlyn::test {
 
 void CreateTaglineFile(const QString& file, bool withRecordIdIndex) {
-    auto ws = engine::DBEngine::Workspaces(0);
-    auto db = ws->CreateDatabase(file, QString::fromLatin1(engine::dbLangGeneral));
-    auto td = db->CreateTableDef(QStringLiteral("Taglines"));
-    auto id = td->CreateField(QStringLiteral("ID"), engine::dbLong);
-    id->Attributes = engine::dbAutoIncrField;
-    td->AppendField(id);
-    td->AppendField(td->CreateField(QStringLiteral("TagText"), engine::dbText, 255));
-    db->AppendTableDef(td);
-    if (withRecordIdIndex) {
-        auto byNumber = td->CreateIndex(QStringLiteral("RecordID"));
-        byNumber->Required = true;
-        byNumber->AppendField(byNumber->CreateField(QStringLiteral("ID")));
-        td->AppendIndex(byNumber);
-    }
-    auto byText = td->CreateIndex(QStringLiteral("PrimaryKey"));
-    byText->Primary = true;
-    byText->Required = true;
-    byText->AppendField(byText->CreateField(QStringLiteral("TagText")));
-    td->AppendIndex(byText);
-    db->Close();
+    createTaglineDb(file, {.recordId = withRecordIdIndex})->Close();
 }
 
 void OpenTaglineDb(TestApp& t, const QStringList& texts, bool withRecordIdIndex) {

@@ -30,36 +30,11 @@ QByteArray fileHash(const QString& path) {
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// A tagline database as the program makes it, with the given taglines, closed again.
+// A tagline database as the program makes it, with the given taglines, closed again; "nokey.mdb"
+// lacks the index "PrimaryKey".
 QString makeDb(TestApp& t, const QString& name, const QStringList& taglines = {}) {
     const QString path = t.path(name);
-    auto db =
-        engine::DBEngine::Workspaces(0)->CreateDatabase(path, QString::fromLatin1(engine::dbLangGeneral));
-    auto td = db->CreateTableDef(QStringLiteral("Taglines"));
-    auto id = td->CreateField(QStringLiteral("ID"), engine::dbLong);
-    id->Attributes = engine::dbAutoIncrField;
-    td->AppendField(id);
-    td->AppendField(td->CreateField(QStringLiteral("TagText"), engine::dbText, 255));
-    db->AppendTableDef(td);
-    auto byId = td->CreateIndex(QStringLiteral("RecordID"));
-    byId->Required = true;
-    byId->AppendField(byId->CreateField(QStringLiteral("ID")));
-    td->AppendIndex(byId);
-    if (name != QLatin1String("nokey.mdb")) {
-        auto byText = td->CreateIndex(QStringLiteral("PrimaryKey"));
-        byText->Primary = true;
-        byText->Required = true;
-        byText->AppendField(byText->CreateField(QStringLiteral("TagText")));
-        td->AppendIndex(byText);
-    }
-    auto rs = db->OpenRecordset(QStringLiteral("Taglines"));
-    for (const QString& text : taglines) {
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("TagText"), text);
-        rs->Update();
-    }
-    rs->Close();
-    db->Close();
+    test::makeTaglineFile(path, taglines, {.primaryKey = name != QLatin1String("nokey.mdb")});
     return path;
 }
 

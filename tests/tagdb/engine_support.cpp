@@ -12,31 +12,6 @@ namespace pemlyn::test {
 
 using namespace pemlyn::engine;
 
-std::shared_ptr<Database> createTaglineDb(const QString& path) {
-    auto ws = DBEngine::Workspaces(0);
-    auto db = ws->CreateDatabase(path, QString::fromLatin1(dbLangGeneral));
-    auto td = db->CreateTableDef(QStringLiteral("Taglines"));
-    auto fld = td->CreateField(QStringLiteral("ID"), dbLong);
-    fld->Attributes = dbAutoIncrField;
-    td->AppendField(fld);
-    fld = td->CreateField(QStringLiteral("TagText"), dbText, 255);
-    td->AppendField(fld);
-    db->AppendTableDef(td);
-    auto idx = td->CreateIndex(QStringLiteral("RecordID"));
-    fld = idx->CreateField(QStringLiteral("ID"));
-    idx->Primary = false;
-    idx->Required = true;
-    idx->AppendField(fld);
-    td->AppendIndex(idx);
-    idx = td->CreateIndex(QStringLiteral("PrimaryKey"));
-    fld = idx->CreateField(QStringLiteral("TagText"));
-    idx->Primary = true;
-    idx->Required = true;
-    idx->AppendField(fld);
-    td->AppendIndex(idx);
-    return db;
-}
-
 OpenTaglines openTaglines(const QString& path) {
     OpenTaglines t;
     t.db = DBEngine::Workspaces(0)->OpenDatabase(path, true, false);

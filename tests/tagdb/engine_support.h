@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the engine tests: the tagline schema built with the DAO steps, raw SQLite access that
 // bypasses the engine, and file fingerprints.
+#include "support/tagline_files.h"
 #include "tagdb/engine/engine.h"
 
 #include <QByteArray>
@@ -29,9 +30,6 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 }
 
 namespace pemlyn::test {
-
-// Creates `path` with table "Taglines" exactly as the program does, and returns it open.
-std::shared_ptr<engine::Database> createTaglineDb(const QString& path);
 
 // Opens `path` and a recordset over "Taglines" with the index "PrimaryKey".
 struct OpenTaglines {

@@ -2,6 +2,7 @@
 // The real main window over a test run: scripted dialogs, a temporary home and settings store, and
 // tagline databases made through the engine.
 #include "dialog_test_support.h"
+#include "support/tagline_files.h"
 #include "support/temp_settings.h"
 #include "support/test_app.h"
 #include "tagdb/engine/engine.h"
@@ -20,35 +21,6 @@
 #include <memory>
 
 namespace pemlyn::test {
-
-// A tagline database with the program's schema holding `texts` (records 1, 2, 3 ...), closed again.
-inline void makeTaglineFile(const QString& path, const QStringList& texts) {
-    auto db =
-        engine::DBEngine::Workspaces(0)->CreateDatabase(path, QString::fromLatin1(engine::dbLangGeneral));
-    auto td = db->CreateTableDef(QStringLiteral("Taglines"));
-    auto id = td->CreateField(QStringLiteral("ID"), engine::dbLong);
-    id->Attributes = engine::dbAutoIncrField;
-    td->AppendField(id);
-    td->AppendField(td->CreateField(QStringLiteral("TagText"), engine::dbText, 255));
-    db->AppendTableDef(td);
-    auto byId = td->CreateIndex(QStringLiteral("RecordID"));
-    byId->Required = true;
-    byId->AppendField(byId->CreateField(QStringLiteral("ID")));
-    td->AppendIndex(byId);
-    auto byText = td->CreateIndex(QStringLiteral("PrimaryKey"));
-    byText->Primary = true;
-    byText->Required = true;
-    byText->AppendField(byText->CreateField(QStringLiteral("TagText")));
-    td->AppendIndex(byText);
-    auto rs = db->OpenRecordset(QStringLiteral("Taglines"));
-    for (const QString& text : texts) {
-        rs->AddNew();
-        rs->SetValue(QStringLiteral("TagText"), text);
-        rs->Update();
-    }
-    rs->Close();
-    db->Close();
-}
 
 // The main window of a test run, not yet loaded.
 class MainWindowTest : public ::testing::Test {
