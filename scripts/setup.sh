@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-plugins libgl-dev
+          qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           libsqlite3-dev sqlite3 libicu-dev libgtest-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth)
 

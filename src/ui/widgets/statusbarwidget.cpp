@@ -73,7 +73,8 @@ void StatusBarWidget::updateClock() {
 
 int StatusBarWidget::contentsWidth(int index) const {
     const StatusPanel& panel = panels_[static_cast<size_t>(index - 1)];
-    int width = fontMetrics().horizontalAdvance(panelText(index)) + 2 * kTextMargin;
+    // A pixel to spare each side: rounding in the scaled font must not elide text that fits.
+    int width = fontMetrics().horizontalAdvance(panelText(index)) + 2 * kTextMargin + 2;
     if (!panel.picture.isNull()) {
         width += static_cast<int>(panel.picture.deviceIndependentSize().width()) + kPictureGap;
     }
