@@ -22,7 +22,7 @@ struct Ports {
 };
 
 class AppContext {
-public:
+  public:
     AppContext(Ports ports, QString programDir) : ports(ports), programDir(std::move(programDir)) {}
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;

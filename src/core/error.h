@@ -19,24 +19,24 @@ constexpr int PermissionDenied = 70;
 constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 constexpr int ObjectNotSet = 91;
-constexpr int ItemNotFound = 3265;        // no such field in this collection
-constexpr int ObjectNotFound = 3011;      // table "Taglines" missing
-constexpr int IndexNotFound = 3015;       // "... is not an index in this table."
-constexpr int UpdateWithoutAddNew = 3020; // Update or CancelUpdate without AddNew or Edit
+constexpr int ItemNotFound = 3265;         // no such field in this collection
+constexpr int ObjectNotFound = 3011;       // table "Taglines" missing
+constexpr int IndexNotFound = 3015;        // "... is not an index in this table."
+constexpr int UpdateWithoutAddNew = 3020;  // Update or CancelUpdate without AddNew or Edit
 constexpr int NoCurrentRecord = 3021;
 constexpr int DuplicateKey = 3022;
-constexpr int FileNotFoundDb = 3024;      // "Couldn't find file"
+constexpr int FileNotFoundDb = 3024;  // "Couldn't find file"
 constexpr int DiskFullDb = 3026;
 constexpr int ReadOnlyDb = 3027;
 constexpr int NotValidPath = 3044;
 constexpr int FileInUse = 3045;
 constexpr int DiskIo = 3043;
-constexpr int NotIndexed = 3019;          // Seek without a current index
+constexpr int NotIndexed = 3019;  // Seek without a current index
 constexpr int FieldTooSmall = 3163;
 constexpr int DatabaseExists = 3204;
 constexpr int FieldIsNull = 3314;
 constexpr int ZeroLength = 3315;
-constexpr int Unrecognized = 3343;        // "Unrecognized database format"
+constexpr int Unrecognized = 3343;  // "Unrecognized database format"
 constexpr int DataTypeMismatch = 3464;
 constexpr int InvalidArgument = 3001;
 constexpr int TableExists = 3010;        // "Table '...' already exists."
@@ -50,13 +50,13 @@ constexpr int ObjectInvalid = 3420;  // a closed database or recordset used agai
 }  // namespace err
 
 class PemlynError : public std::exception {
-public:
+  public:
     explicit PemlynError(int number, QString description = {});
     int number() const noexcept { return number_; }
     const QString& description() const noexcept { return description_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+  private:
     int number_;
     QString description_;
     std::string what_;

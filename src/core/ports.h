@@ -21,7 +21,7 @@ constexpr int Cancel = 2;
 }  // namespace mb
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // Shows a message box; returns mb::Ok or mb::Cancel.
     virtual int MsgBox(const QString& text, int style, const QString& title) = 0;
@@ -40,14 +40,14 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDate today() const = 0;
     virtual QDateTime now() const = 0;
 };
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     // Reseeds from the clock; draws after it must not repeat a sequence because the clock did not move.
     virtual void Randomize() = 0;
@@ -56,14 +56,14 @@ public:
 };
 
 class Launcher {
-public:
+  public:
     virtual ~Launcher() = default;
     // Starts the program by its full path, detached. False when it could not be started.
     virtual bool start(const QString& fullPath) = 0;
 };
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     // The default comes back only when the key is absent; a present empty value gives "".
     virtual QString GetSetting(const QString& app, const QString& section, const QString& key,
@@ -73,14 +73,14 @@ public:
 };
 
 class InstanceGuard {
-public:
+  public:
     virtual ~InstanceGuard() = default;
     // True when another instance of the program runs for this user.
     virtual bool PrevInstance() = 0;
 };
 
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
     // The screen's size in twips (15 twips are one pixel at 96 dpi).
     virtual double widthTwips() const = 0;
@@ -88,7 +88,7 @@ public:
 };
 
 class EventPump {
-public:
+  public:
     virtual ~EventPump() = default;
     // Lets waiting window events run.
     virtual void DoEvents() = 0;

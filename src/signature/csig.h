@@ -14,7 +14,7 @@ namespace pemlyn {
 class AppContext;
 
 class cSig {
-public:
+  public:
     explicit cSig(AppContext& app) : app_(app) {}
 
     QString SigFileName;
@@ -40,7 +40,7 @@ public:
     // For tests and the database menu that works on the open table directly.
     const std::shared_ptr<engine::Recordset>& recordset() const { return TaglineRS; }
 
-private:
+  private:
     friend class cSigTestAccess;
     AppContext& app_;
 

@@ -33,8 +33,8 @@ std::ostream& operator<<(std::ostream& os, const Shown& s) {
 
 ScriptedDialogs::~ScriptedDialogs() {
     for (const auto& step : script_) {
-        ADD_FAILURE() << "scripted dialog never shown: " << kindName(step.kind) << " \"" << step.text.toStdString()
-                      << "\"";
+        ADD_FAILURE() << "scripted dialog never shown: " << kindName(step.kind) << " \""
+                      << step.text.toStdString() << "\"";
     }
 }
 
@@ -45,7 +45,8 @@ ScriptedDialogs& ScriptedDialogs::expectMsgBox(QString text, int style, QString 
 }
 
 ScriptedDialogs& ScriptedDialogs::expectInputBox(QString prompt, QString title, QString answer) {
-    Step step{Shown::Kind::InputBox, std::move(prompt), std::move(title), 0, 0, std::move(answer), {}, {}, {}};
+    Step step{
+        Shown::Kind::InputBox, std::move(prompt), std::move(title), 0, 0, std::move(answer), {}, {}, {}};
     script_.push_back(std::move(step));
     return *this;
 }
@@ -82,8 +83,8 @@ ScriptedDialogs::Step ScriptedDialogs::next(Shown::Kind kind, const QString& wha
     Step step = std::move(script_.front());
     script_.pop_front();
     if (step.kind != kind) {
-        ADD_FAILURE() << "expected " << kindName(step.kind) << " \"" << step.text.toStdString() << "\" but got "
-                      << kindName(kind) << " \"" << what.toStdString() << "\"";
+        ADD_FAILURE() << "expected " << kindName(step.kind) << " \"" << step.text.toStdString()
+                      << "\" but got " << kindName(kind) << " \"" << what.toStdString() << "\"";
     }
     return step;
 }
@@ -110,7 +111,8 @@ QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, c
 }
 
 void ScriptedDialogs::ShowOpen(CommonDialogState& dialog) {
-    shown_.push_back({Shown::Kind::ShowOpen, dialog.Filter, static_cast<int>(dialog.Flags), dialog.DialogTitle});
+    shown_.push_back(
+        {Shown::Kind::ShowOpen, dialog.Filter, static_cast<int>(dialog.Flags), dialog.DialogTitle});
     Step step = next(Shown::Kind::ShowOpen, dialog.DialogTitle);
     dialog.FileName.clear();
     if (step.dialogAction) {

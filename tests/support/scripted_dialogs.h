@@ -22,7 +22,7 @@ struct Shown {
 };
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     ~ScriptedDialogs() override;  // fails the test when scripted steps were left unused
 
     // Script: the next dialog must be this one, answered so.
@@ -48,7 +48,7 @@ public:
     const std::vector<Shown>& shown() const { return shown_; }
     bool done() const { return script_.empty(); }
 
-private:
+  private:
     struct Step {
         Shown::Kind kind;
         QString text, title;

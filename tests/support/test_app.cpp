@@ -38,6 +38,8 @@ TestApp::~TestApp() {
     }
 }
 
-QString TestApp::path(const QString& name) const { return dir_.filePath(name); }
+QString TestApp::path(const QString& name) const {
+    return dir_.filePath(name);
+}
 
 }  // namespace pemlyn::test

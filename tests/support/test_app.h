@@ -12,7 +12,7 @@
 namespace pemlyn::test {
 
 class FixedClock : public Clock {
-public:
+  public:
     QDateTime moment{QDate(2026, 3, 14), QTime(9, 26, 53)};
     QDate today() const override { return moment.date(); }
     QDateTime now() const override { return moment; }
@@ -20,7 +20,7 @@ public:
 
 // A 1920 x 1080 pixel screen at 96 dpi; tests may change it.
 class FixedScreen : public Screen {
-public:
+  public:
     double width = 28800;
     double height = 16200;
     double widthTwips() const override { return width; }
@@ -29,7 +29,7 @@ public:
 
 // Gives the queued values in order; 0.5 once the queue is empty. Counts reseeds.
 class QueuedRandom : public RandomSource {
-public:
+  public:
     std::deque<double> values;
     int reseeds = 0;
     void Randomize() override { ++reseeds; }
@@ -37,7 +37,7 @@ public:
 };
 
 class TestApp {
-public:
+  public:
     TestApp();
     ~TestApp();
 
@@ -53,7 +53,7 @@ public:
     AppContext& operator*() { return *app; }
     AppContext* operator->() { return app.get(); }
 
-private:
+  private:
     QTemporaryDir dir_;
     QByteArray oldHome_;
     bool hadHome_ = false;

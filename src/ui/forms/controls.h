@@ -13,7 +13,7 @@ namespace pemlyn {
 // Base of every control: name, enabled, visible, help topic, and a change notification.
 class ControlState : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit ControlState(QString name, QObject* parent = nullptr);
     const QString& name() const { return name_; }
 
@@ -30,13 +30,13 @@ public:
     const QString& caption() const { return text_; }
     void setCaption(const QString& caption) { setText(caption); }
 
-signals:
+  signals:
     void changed();
 
-protected:
+  protected:
     void notify() { emit changed(); }
 
-private:
+  private:
     QString name_;
     QString text_;
     bool enabled_ = true;
@@ -48,7 +48,7 @@ private:
 // even while the control is disabled.
 class ClickableState : public ControlState {
     Q_OBJECT
-public:
+  public:
     using ControlState::ControlState;
     std::function<void()> onClick;
     void press();
@@ -60,19 +60,19 @@ using LabelState = ControlState;
 
 class CheckBoxState : public ClickableState {
     Q_OBJECT
-public:
+  public:
     using ClickableState::ClickableState;
     // 0 unchecked, 1 checked.
     int value() const { return value_; }
     void setValue(int v);
 
-private:
+  private:
     int value_ = 0;
 };
 
 class TextBoxState : public ControlState {
     Q_OBJECT
-public:
+  public:
     using ControlState::ControlState;
     bool locked() const { return locked_; }
     void setLocked(bool on);
@@ -87,7 +87,7 @@ public:
     // Right mouse press (button 2) and the like: the widget reports the press here.
     std::function<void(int button)> onMouseDown;
 
-private:
+  private:
     bool locked_ = false;
     int selStart_ = 0;
     int selLength_ = 0;
@@ -95,7 +95,7 @@ private:
 
 class MenuItemState : public ClickableState {
     Q_OBJECT
-public:
+  public:
     explicit MenuItemState(QString name, QString caption = {}, QObject* parent = nullptr);
     bool checked() const { return checked_; }
     void setChecked(bool on);
@@ -106,14 +106,14 @@ public:
     const std::vector<MenuItemState*>& items() const { return items_; }
     MenuItemState* find(const QString& name);
 
-private:
+  private:
     bool checked_ = false;
     std::vector<MenuItemState*> items_;
 };
 
 class TimerState : public ControlState {
     Q_OBJECT
-public:
+  public:
     using ControlState::ControlState;
     int interval() const { return interval_; }
     void setInterval(int ms);
@@ -124,27 +124,27 @@ public:
         }
     }
 
-private:
+  private:
     int interval_ = 0;
 };
 
 class StatusBarState : public ControlState {
     Q_OBJECT
-public:
+  public:
     StatusBarState(QString name, int panelCount, QObject* parent = nullptr);
     int panelCount() const { return static_cast<int>(panels_.size()); }
     // Panels are numbered from 1.
     const QString& panel(int index) const;
     void setPanel(int index, const QString& text);
 
-private:
+  private:
     std::vector<QString> panels_;
 };
 
 // Placement and state of a window, in twips where the window system would give twips.
 class FormState : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class WindowState { Normal, Minimized };
     explicit FormState(QString name, QObject* parent = nullptr);
     const QString& name() const { return name_; }
@@ -176,11 +176,11 @@ public:
     bool unload();
     bool isLoaded() const { return loaded_; }
 
-signals:
+  signals:
     void changed();
     void unloaded();
 
-private:
+  private:
     QString name_;
     QString caption_;
     bool visible_ = false;

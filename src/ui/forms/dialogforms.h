@@ -8,7 +8,7 @@ namespace pemlyn {
 // The extraction dialog: the user marks the signature body inside the existing signature file.
 class FrmSig : public FormState {
     Q_OBJECT
-public:
+  public:
     explicit FrmSig(QObject* parent = nullptr) : FormState(QStringLiteral("frmSig"), parent) {
         setCaption(QStringLiteral("Signature Selection Screen"));
         cmdSig[0].setCaption(QStringLiteral("Done"));
@@ -21,7 +21,7 @@ public:
 
 class FrmStatus : public FormState {
     Q_OBJECT
-public:
+  public:
     explicit FrmStatus(QObject* parent = nullptr) : FormState(QStringLiteral("frmStatus"), parent) {
         setCaption(QStringLiteral("Pemlyn Status"));
         Frame1.setCaption(QStringLiteral("Signature File"));
@@ -38,7 +38,7 @@ public:
 
 class FrmAbout : public FormState {
     Q_OBJECT
-public:
+  public:
     explicit FrmAbout(QObject* parent = nullptr) : FormState(QStringLiteral("frmAbout"), parent) {
         setCaption(QStringLiteral("About Ostrel's Signature Generator"));
         txtAbout.setLocked(true);
@@ -53,7 +53,7 @@ public:
 
 class FrmSurprise : public FormState {
     Q_OBJECT
-public:
+  public:
     explicit FrmSurprise(QObject* parent = nullptr) : FormState(QStringLiteral("frmSurprise"), parent) {
         setCaption(QStringLiteral("Thanks for using Ostrel's Signature Generator"));
         txtMe.setLocked(true);

@@ -8,7 +8,8 @@ FrmMain::FrmMain(QObject* parent)
       mnuFileSave(mnuFile.add(QStringLiteral("mnuFileSave"), QStringLiteral("Save Signature File"))),
       mnuFileSaveAs(mnuFile.add(QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save Signature File As"))),
       mnuFileBar1(mnuFile.add(QStringLiteral("mnuFileBar1"), QStringLiteral("-"))),
-      mnuFileSaveSettings(mnuFile.add(QStringLiteral("mnuFileSaveSettings"), QStringLiteral("Save Settings"))),
+      mnuFileSaveSettings(
+          mnuFile.add(QStringLiteral("mnuFileSaveSettings"), QStringLiteral("Save Settings"))),
       mnuFileBar2(mnuFile.add(QStringLiteral("mnuFileBar2"), QStringLiteral("-"))),
       mnuFileExit(mnuFile.add(QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"))),
       mnuDBSelect(mnuDB.add(QStringLiteral("mnuDBSelect"), QStringLiteral("Select DB"))),
@@ -30,11 +31,13 @@ FrmMain::FrmMain(QObject* parent)
       mnuOptionsWarn(mnuOptions.add(QStringLiteral("mnuOptionsWarn"), QStringLiteral("Warning on Closing"))),
       mnuOptionsTerm(mnuOptions.add(QStringLiteral("mnuOptionsTerm"),
                                     QStringLiteral("Terminate after changing tagline"))),
-      mnuOptionsDisable(mnuOptions.add(QStringLiteral("mnuOptionsDisable"), QStringLiteral("Disable Tagline"))),
+      mnuOptionsDisable(
+          mnuOptions.add(QStringLiteral("mnuOptionsDisable"), QStringLiteral("Disable Tagline"))),
       mnuOptionsSpawn(mnuOptions.add(QStringLiteral("mnuOptionsSpawn"), QStringLiteral("Spawning Options"))),
-      mnuOptionsSpawnConfig(
-          mnuOptionsSpawn.add(QStringLiteral("mnuOptionsSpawnConfig"), QStringLiteral("Spawn not Configured"))),
-      mnuOptionsSpawnMe(mnuOptionsSpawn.add(QStringLiteral("mnuOptionsSpawnMe"), QStringLiteral("Start on Close"))),
+      mnuOptionsSpawnConfig(mnuOptionsSpawn.add(QStringLiteral("mnuOptionsSpawnConfig"),
+                                                QStringLiteral("Spawn not Configured"))),
+      mnuOptionsSpawnMe(
+          mnuOptionsSpawn.add(QStringLiteral("mnuOptionsSpawnMe"), QStringLiteral("Start on Close"))),
       mnuHelpWhatThis(mnuHelp.add(QStringLiteral("mnuHelpWhatThis"), QStringLiteral("What's This?"))),
       mnuHelpHelp(mnuHelp.add(QStringLiteral("mnuHelpHelp"), QStringLiteral("Help on Help"))),
       mnuHelpBar1(mnuHelp.add(QStringLiteral("mnuHelpBar1"), QStringLiteral("-"))),
@@ -78,22 +81,52 @@ FrmMain::FrmMain(QObject* parent)
     mnuOptionsWarn.setChecked(true);
 
     // Help topics of the controls.
-    const std::pair<ControlState*, int> topics[] = {
-        {&cmdReload, 203}, {&cmdSignatureDisplay, 204}, {&cmdSaveSig, 205}, {&cmdSignatureClear, 206},
-        {&txtSignatureEditor, 207}, {&cmdTimer, 208}, {&dtaTagline, 301}, {&dbcTagline, 302},
-        {&txtTaglineEdit, 303}, {&cmdAdd, 304}, {&cmdEdit, 305}, {&cmdCancel, 306},
-        {&cmdVariable, 307}, {&cmdDelete, 308}, {&sbTop, 500}, {&sbMain, 500},
-        {&mnuOptionsSpawnConfig, 601}, {&mnuOptionsSpawnMe, 602}};
+    const std::pair<ControlState*, int> topics[] = {{&cmdReload, 203},
+                                                    {&cmdSignatureDisplay, 204},
+                                                    {&cmdSaveSig, 205},
+                                                    {&cmdSignatureClear, 206},
+                                                    {&txtSignatureEditor, 207},
+                                                    {&cmdTimer, 208},
+                                                    {&dtaTagline, 301},
+                                                    {&dbcTagline, 302},
+                                                    {&txtTaglineEdit, 303},
+                                                    {&cmdAdd, 304},
+                                                    {&cmdEdit, 305},
+                                                    {&cmdCancel, 306},
+                                                    {&cmdVariable, 307},
+                                                    {&cmdDelete, 308},
+                                                    {&sbTop, 500},
+                                                    {&sbMain, 500},
+                                                    {&mnuOptionsSpawnConfig, 601},
+                                                    {&mnuOptionsSpawnMe, 602}};
     for (const auto& [control, topic] : topics) {
         control->setHelpContextId(topic);
     }
 }
 
 std::vector<ControlState*> FrmMain::controls() {
-    return {&fraSigWithTag, &txtDisplay, &cmdReload, &cmdSignatureDisplay, &cmdSaveSig, &cmdSignatureClear,
-            &cmdTimer, &fraSignatureName, &txtSignatureEditor, &fraTaglineDB, &dtaTagline, &dbcTagline,
-            &txtTaglineEdit, &cmdAdd, &cmdEdit, &cmdCancel, &cmdVariable, &cmdDelete, &sbTop, &sbMain,
-            &tmrMain, &TrayIcon1};
+    return {&fraSigWithTag,
+            &txtDisplay,
+            &cmdReload,
+            &cmdSignatureDisplay,
+            &cmdSaveSig,
+            &cmdSignatureClear,
+            &cmdTimer,
+            &fraSignatureName,
+            &txtSignatureEditor,
+            &fraTaglineDB,
+            &dtaTagline,
+            &dbcTagline,
+            &txtTaglineEdit,
+            &cmdAdd,
+            &cmdEdit,
+            &cmdCancel,
+            &cmdVariable,
+            &cmdDelete,
+            &sbTop,
+            &sbMain,
+            &tmrMain,
+            &TrayIcon1};
 }
 
 }  // namespace pemlyn

@@ -9,7 +9,7 @@ namespace pemlyn {
 
 class FrmMain : public FormState {
     Q_OBJECT
-public:
+  public:
     explicit FrmMain(QObject* parent = nullptr);
 
     // Draft frame.
@@ -50,8 +50,9 @@ public:
     MenuItemState mnuHelp{QStringLiteral("mnuHelp"), QStringLiteral("&Help")};
     MenuItemState cmnuContext{QStringLiteral("cmnuContext"), QStringLiteral("Context Menu")};
     MenuItemState mnuHolder{QStringLiteral("mnuHolder"), QStringLiteral("Holder")};
-    std::vector<MenuItemState*> menuBar() { return {&mnuFile, &mnuDB, &mnuSetup, &mnuOptions, &mnuHelp,
-                                                     &cmnuContext, &mnuHolder}; }
+    std::vector<MenuItemState*> menuBar() {
+        return {&mnuFile, &mnuDB, &mnuSetup, &mnuOptions, &mnuHelp, &cmnuContext, &mnuHolder};
+    }
 
     MenuItemState& mnuFileSelect;
     MenuItemState& mnuFileSave;
