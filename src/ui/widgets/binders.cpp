@@ -64,6 +64,23 @@ int buttonCode(Qt::MouseButton button) {
 
 // ---- text boxes -------------------------------------------------------------------------------
 
+// Mouse presses in a text box go to its form's mouse-down handler; true when the event is used up.
+bool routeMouseDown(TextBoxState* state, QEvent* event) {
+    if (!state || !state->onMouseDown) {
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        const int code = buttonCode(static_cast<QMouseEvent*>(event)->button());
+        if (code != 0) {
+            auto handler = state->onMouseDown;  // the handler may replace itself
+            handler(code);
+        }
+        return false;
+    }
+    // The box's own mouse-down handler decides what a right press shows.
+    return event->type() == QEvent::ContextMenu;
+}
+
 class PlainTextBinder : public QObject {
   public:
     PlainTextBinder(QPlainTextEdit* edit, TextBoxState& state) : QObject(edit), edit_(edit), state_(&state) {
@@ -78,19 +95,7 @@ class PlainTextBinder : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!state_) {
-            return false;
-        }
-        if (event->type() == QEvent::MouseButtonPress) {
-            const int code = buttonCode(static_cast<QMouseEvent*>(event)->button());
-            if (code != 0 && state_->onMouseDown) {
-                auto handler = state_->onMouseDown;  // the handler may replace itself
-                handler(code);
-            }
-        } else if (event->type() == QEvent::ContextMenu && state_->onMouseDown) {
-            return true;  // the box's own mouse-down handler decides what a right press shows
-        }
-        return QObject::eventFilter(watched, event);
+        return routeMouseDown(state_, event) || QObject::eventFilter(watched, event);
     }
 
   private:
@@ -170,19 +175,7 @@ class LineEditBinder : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!state_) {
-            return false;
-        }
-        if (event->type() == QEvent::MouseButtonPress) {
-            const int code = buttonCode(static_cast<QMouseEvent*>(event)->button());
-            if (code != 0 && state_->onMouseDown) {
-                auto handler = state_->onMouseDown;
-                handler(code);
-            }
-        } else if (event->type() == QEvent::ContextMenu && state_->onMouseDown) {
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
+        return routeMouseDown(state_, event) || QObject::eventFilter(watched, event);
     }
 
   private:
