@@ -83,23 +83,28 @@ class Settings : public ::testing::Test {
         t->gSig.SigFileName = QStringLiteral("junk");
         t->gSig.DBFileName = QStringLiteral("junk");
     }
+
+    // What an empty store gives; the test clock's day is today.
+    void expectFirstRunDefaults() {
+        EXPECT_EQ(s.gNoTag, 1);
+        EXPECT_EQ(s.gInterval, 0);
+        EXPECT_EQ(s.gSequencer, QStringLiteral("Static"));
+        EXPECT_EQ(s.gFrequency, QStringLiteral("Daily"));
+        EXPECT_EQ(s.gLastChange, QDate(2026, 3, 14));
+        EXPECT_EQ(s.gRecord, 0);
+        EXPECT_EQ(s.gTerminate, 1);
+        EXPECT_EQ(t->gSig.SigFileName, QString());
+        EXPECT_EQ(s.gAlert, 0);
+        EXPECT_EQ(s.gSpawn, 1);
+        EXPECT_EQ(s.gSpawnProgram, PathParts{});
+        EXPECT_EQ(t->gSig.DBFileName, t.home() + QStringLiteral("/Pemlyn32.mdb"));
+    }
 };
 
 TEST_F(Settings, FirstRunGivesEveryDefault) {
     scramble();
     LoadSettings(*t);
-    EXPECT_EQ(s.gNoTag, 1);
-    EXPECT_EQ(s.gInterval, 0);
-    EXPECT_EQ(s.gSequencer, QStringLiteral("Static"));
-    EXPECT_EQ(s.gFrequency, QStringLiteral("Daily"));
-    EXPECT_EQ(s.gLastChange, QDate(2026, 3, 14));
-    EXPECT_EQ(s.gRecord, 0);
-    EXPECT_EQ(s.gTerminate, 1);
-    EXPECT_EQ(t->gSig.SigFileName, QString());
-    EXPECT_EQ(s.gAlert, 0);
-    EXPECT_EQ(s.gSpawn, 1);
-    EXPECT_EQ(s.gSpawnProgram, PathParts{});
-    EXPECT_EQ(t->gSig.DBFileName, t.home() + QStringLiteral("/Pemlyn32.mdb"));
+    expectFirstRunDefaults();
     // Reading alone writes nothing.
     EXPECT_FALSE(QFile::exists(ts.filePath()));
 }
@@ -420,18 +425,7 @@ TEST_F(Settings, DamagedFileLoadsEveryDefault) {
     }
     scramble();
     LoadSettings(*t);
-    EXPECT_EQ(s.gNoTag, 1);
-    EXPECT_EQ(s.gInterval, 0);
-    EXPECT_EQ(s.gSequencer, QStringLiteral("Static"));
-    EXPECT_EQ(s.gFrequency, QStringLiteral("Daily"));
-    EXPECT_EQ(s.gLastChange, QDate(2026, 3, 14));
-    EXPECT_EQ(s.gRecord, 0);
-    EXPECT_EQ(s.gTerminate, 1);
-    EXPECT_EQ(t->gSig.SigFileName, QString());
-    EXPECT_EQ(s.gAlert, 0);
-    EXPECT_EQ(s.gSpawn, 1);
-    EXPECT_EQ(s.gSpawnProgram, PathParts{});
-    EXPECT_EQ(t->gSig.DBFileName, t.home() + QStringLiteral("/Pemlyn32.mdb"));
+    expectFirstRunDefaults();
 
     // And the next save makes a file that loads.
     s.gSequencer = QStringLiteral("Random");
