@@ -4,6 +4,23 @@
 
 namespace pemlyn {
 
+namespace {
+// Runs a move of the data control; false when the table is empty and there is nothing to stand on.
+// Cheaper than counting the records first.
+template <class Move>
+bool tryMove(Move move) {
+    try {
+        move();
+        return true;
+    } catch (const PemlynError& e) {
+        if (e.number() != err::NoCurrentRecord) {
+            throw;
+        }
+        return false;
+    }
+}
+}  // namespace
+
 void DataControlState::Refresh() {
     recordset_.reset();
     database_.reset();
@@ -11,9 +28,7 @@ void DataControlState::Refresh() {
         auto db = engine::DBEngine::Workspaces(0)->OpenDatabase(databaseName_, true, false);
         auto rs = db->OpenRecordset(RecordSource, engine::dbOpenTable);
         rs->setIndex(QStringLiteral("PrimaryKey"));
-        if (rs->RecordCount() > 0) {
-            rs->MoveFirst();
-        }
+        tryMove([&] { rs->MoveFirst(); });
         database_ = std::move(db);
         recordset_ = std::move(rs);
     }
@@ -21,48 +36,52 @@ void DataControlState::Refresh() {
 }
 
 void DataControlState::MoveFirst() {
-    if (recordset_ && recordset_->RecordCount() > 0) {
-        recordset_->MoveFirst();
+    if (recordset_ && tryMove([this] { recordset_->MoveFirst(); })) {
         emit repositioned();
     }
 }
 
 void DataControlState::MoveLast() {
-    if (recordset_ && recordset_->RecordCount() > 0) {
-        recordset_->MoveLast();
+    if (recordset_ && tryMove([this] { recordset_->MoveLast(); })) {
         emit repositioned();
     }
 }
 
 // Like the classic data control: the arrows stop on the first and last record.
 void DataControlState::MovePrevious() {
-    if (!recordset_ || recordset_->RecordCount() == 0) {
+    if (!recordset_) {
         return;
     }
-    if (!recordset_->current()) {
-        recordset_->MoveFirst();
-    } else {
-        recordset_->MovePrevious();
-        if (recordset_->bof()) {
-            recordset_->MoveFirst();
+    const bool moved = tryMove([this] {
+        if (recordset_->current()) {
+            recordset_->MovePrevious();
+            if (!recordset_->bof()) {
+                return;
+            }
         }
+        recordset_->MoveFirst();
+    });
+    if (moved) {
+        emit repositioned();
     }
-    emit repositioned();
 }
 
 void DataControlState::MoveNext() {
-    if (!recordset_ || recordset_->RecordCount() == 0) {
+    if (!recordset_) {
         return;
     }
-    if (!recordset_->current()) {
-        recordset_->MoveLast();
-    } else {
-        recordset_->MoveNext();
-        if (recordset_->eof()) {
-            recordset_->MoveLast();
+    const bool moved = tryMove([this] {
+        if (recordset_->current()) {
+            recordset_->MoveNext();
+            if (!recordset_->eof()) {
+                return;
+            }
         }
+        recordset_->MoveLast();
+    });
+    if (moved) {
+        emit repositioned();
     }
-    emit repositioned();
 }
 
 BoundComboState::BoundComboState(QString name, DataControlState& source, QObject* parent)
