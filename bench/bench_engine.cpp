@@ -1,6 +1,6 @@
 // The tagline engine's single operations on generated databases of 1 000, 10 000 and 100 000
 // taglines. Each should stay well under a millisecond at 100 000, and a seek grow with log n.
-#include "tagdb/engine/engine.h"
+#include "engine/engine.h"
 #include "taglinegen.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,13 @@
 // One rotation as the daily timer does it: ChangeTag, then SaveSig (three files written, synced and
 // renamed into place, and the tagline looked up), on generated tagline databases.
 #include "app/appcontext.h"
-#include "signature/random.h"
+#include "platform/clock.h"
+#include "platform/consoledialogs.h"
+#include "platform/eventpump.h"
+#include "platform/instanceguard.h"
+#include "platform/launcher.h"
+#include "platform/random.h"
+#include "platform/settingsstore.h"
 #include "taglinegen.h"
 
 #include <QDir>
@@ -21,30 +27,23 @@ namespace {
 
 using namespace pemlyn;
 
-// Answers every box with OK and counts them: a rotation that shows a box is not a rotation.
-class CountingDialogs : public Dialogs {
-  public:
+// The ports of a run without windows. A box is a line on standard error there: the bench counts
+// them instead, since a rotation that shows a box is not a rotation.
+struct BoxCounter {
     int boxes = 0;
     QString last;
-    int MsgBox(const QString& text, int, const QString&) override {
-        ++boxes;
-        last = text;
-        return mb::Ok;
-    }
-    QString InputBox(const QString&, const QString&, const QString&) override { return {}; }
-    void ShowOpen(CommonDialogState& dialog) override { dialog.FileName.clear(); }
-    void ShowHelp(CommonDialogState&) override {}
-    void ShowModal(FormState& form) override {
-        form.load();
-        form.unload();
-    }
-    void PopupMenu(MenuItemState&, int) override {}
 };
 
-class TodayClock : public Clock {
+class NoScreen : public Screen {
   public:
-    QDate today() const override { return QDate::currentDate(); }
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    double widthTwips() const override { return 0; }
+    double heightTwips() const override { return 0; }
+};
+
+class StayingShell : public Shell {
+  public:
+    void End(int) override {}
+    bool SystemTrayAvailable() override { return false; }
 };
 
 // One generated database per size, made once per run of the program.
@@ -76,9 +75,19 @@ QString homeTemplate(bool inMemory) {
 
 struct Rotation {
     QTemporaryDir home;
-    CountingDialogs dialogs;
-    TodayClock clock;
+    BoxCounter counter;
+    ConsoleDialogs dialogs{[this](const QString& line) {
+        ++counter.boxes;
+        counter.last = line;
+    }};
+    SystemClock clock;
     SystemRandom random;
+    IniSettingsStore settings{home.filePath(QStringLiteral("Pemlyn.ini"))};
+    ProcessLauncher launcher;
+    LockFileInstanceGuard instance{home.path()};
+    QtEventPump events;
+    NoScreen screen;
+    StayingShell shell;
     std::unique_ptr<AppContext> app;
 
     Rotation(int64_t n, bool randomRule, bool inMemory) : home(homeTemplate(inMemory)) {
@@ -86,6 +95,12 @@ struct Rotation {
         ports.dialogs = &dialogs;
         ports.clock = &clock;
         ports.random = &random;
+        ports.settings = &settings;
+        ports.launcher = &launcher;
+        ports.instance = &instance;
+        ports.events = &events;
+        ports.screen = &screen;
+        ports.shell = &shell;
         app = std::make_unique<AppContext>(ports, home.path());
         app->state.gSigCachePath = home.filePath(QStringLiteral("QV-0032.SMV"));
         app->state.gTagCachePath = home.filePath(QStringLiteral("QV-0033.SMV"));
@@ -98,9 +113,9 @@ struct Rotation {
     ~Rotation() { app->gSig.CloseDB(); }
 };
 
-void reportBoxes(benchmark::State& state, const CountingDialogs& dialogs) {
-    if (dialogs.boxes != 0) {
-        state.SkipWithError(("a box was shown: " + dialogs.last.toStdString()).c_str());
+void reportBoxes(benchmark::State& state, const BoxCounter& counter) {
+    if (counter.boxes != 0) {
+        state.SkipWithError(("a box was shown: " + counter.last.toStdString()).c_str());
     }
 }
 
@@ -116,7 +131,7 @@ void BM_Rotation(benchmark::State& state) {
         r.app->gSig.ChangeTag();
         r.app->gSig.SaveSig();
     }
-    reportBoxes(state, r.dialogs);
+    reportBoxes(state, r.counter);
     state.counters["taglines"] = static_cast<double>(state.range(0));
 }
 
@@ -131,7 +146,7 @@ void BM_ChangeTag(benchmark::State& state) {
         r.app->gSig.ChangeTag();
         benchmark::DoNotOptimize(r.app->gSig.Tag.size());
     }
-    reportBoxes(state, r.dialogs);
+    reportBoxes(state, r.counter);
 }
 
 void rotationArgs(benchmark::internal::Benchmark* b) {

@@ -1,9 +1,9 @@
 // The main window's tagline list and the program's start: opening a database through the data
 // control and filling the list's model, looking a typed tagline up, reading every row, and the time
 // from process start to the main window's first paint. Goal: under 300 ms at 100 000 taglines.
+#include "forms/datacontrol.h"
 #include "taglinegen.h"
-#include "ui/forms/datacontrol.h"
-#include "ui/widgets/taglinelist.h"
+#include "widgets/taglinelist.h"
 
 #include <QDir>
 #include <QElapsedTimer>

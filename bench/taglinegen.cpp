@@ -1,6 +1,6 @@
 #include "taglinegen.h"
 
-#include "tagdb/engine/engine.h"
+#include "engine/engine.h"
 
 #include <QStringList>
 

@@ -3,13 +3,14 @@
 // signature engine. The real program and every test build one of these.
 #include "app/appstate.h"
 #include "core/ports.h"
+#include "forms/frmmain.h"
 #include "signature/csig.h"
-#include "ui/forms/frmmain.h"
 
 #include <QString>
 
 namespace pemlyn {
 
+// One of each port. The program and every test give a full set: AppContext refuses a missing one.
 struct Ports {
     Dialogs* dialogs = nullptr;
     Clock* clock = nullptr;
@@ -19,14 +20,17 @@ struct Ports {
     InstanceGuard* instance = nullptr;
     EventPump* events = nullptr;
     Screen* screen = nullptr;
+    Shell* shell = nullptr;
 };
 
 class AppContext {
   public:
-    AppContext(Ports ports, QString programDir) : ports(ports), programDir(std::move(programDir)) {}
+    // Throws std::invalid_argument when a port is missing.
+    AppContext(Ports ports, QString programDir);
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
+    // Tests may swap a port for another one; never for none.
     Ports ports;
     // The program directory: $PEMLYN_HOME, else the per-user data folder. No trailing separator.
     QString programDir;
@@ -36,6 +40,13 @@ class AppContext {
 
     Dialogs& dialogs() { return *ports.dialogs; }
     Clock& clock() { return *ports.clock; }
+    RandomSource& random() { return *ports.random; }
+    SettingsStore& settings() { return *ports.settings; }
+    Launcher& launcher() { return *ports.launcher; }
+    InstanceGuard& instance() { return *ports.instance; }
+    EventPump& events() { return *ports.events; }
+    Screen& screen() { return *ports.screen; }
+    Shell& shell() { return *ports.shell; }
 };
 
 // $PEMLYN_HOME when set, else the per-user data folder; created when missing.

@@ -247,7 +247,7 @@ std::optional<QDate> ParseDate(const QString& text, const QLocale& locale, const
 }  // namespace settingstext
 
 void LoadSettings(AppContext& app) {
-    SettingsStore& store = *app.ports.settings;
+    SettingsStore& store = app.settings();
     AppState& s = app.state;
     auto text = [&](const char* key, const QString& defaultText) {
         return store.GetSetting(kApp, kSection, QLatin1String(key), defaultText);
@@ -280,7 +280,7 @@ void LoadSettings(AppContext& app) {
 }
 
 void SaveSettings(AppContext& app) {
-    SettingsStore& store = *app.ports.settings;
+    SettingsStore& store = app.settings();
     const AppState& s = app.state;
     auto put = [&](const char* key, const QString& value) {
         store.SaveSetting(kApp, kSection, QLatin1String(key), value);

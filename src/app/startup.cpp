@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/settings.h"
-#include "ui/formplacement.h"
+#include "forms/formplacement.h"
 
 namespace pemlyn {
 
@@ -11,9 +11,7 @@ void frmMain_Load(AppContext& app) {
     app.state.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
     app.state.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
 
-    if (app.ports.screen) {
-        CenterForm(f, 0, *app.ports.screen);
-    }
+    CenterForm(f, 0, app.screen());
     // Shown only as pop-up menus.
     f.cmnuContext.setVisible(false);
     f.mnuHolder.setVisible(false);
@@ -29,11 +27,6 @@ void frmMain_Load(AppContext& app) {
     const QString dbFileName = app.gSig.DBFileName;
     app.gSig.OpenDB(dbFileName);
     f.txtTaglineEdit.setText(QString());
-}
-
-void WireStartup(AppContext& app) {
-    AppContext* a = &app;
-    app.frmMain.onLoad = [a] { frmMain_Load(*a); };
 }
 
 }  // namespace pemlyn

@@ -4,20 +4,41 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 namespace pemlyn {
 
 class FormState;
 class MenuItemState;
 struct CommonDialogState;
 
-// Message box style numbers and answers.
+// Message box style numbers and the classic answers.
 namespace mb {
 constexpr int OkOnly = 0;
 constexpr int OkCancel = 1;
+constexpr int AbortRetryIgnore = 2;
+constexpr int YesNoCancel = 3;
+constexpr int YesNo = 4;
+constexpr int RetryCancel = 5;
 constexpr int Critical = 16;
+constexpr int Question = 32;
+constexpr int Exclamation = 48;
 constexpr int Information = 64;
+constexpr int DefaultButton2 = 256;
+constexpr int DefaultButton3 = 512;
+
 constexpr int Ok = 1;
 constexpr int Cancel = 2;
+constexpr int Abort = 3;
+constexpr int Retry = 4;
+constexpr int Ignore = 5;
+constexpr int Yes = 6;
+constexpr int No = 7;
+
+// The answers of a style's buttons, left to right.
+std::vector<int> Buttons(int style);
+// The answer of the default button (Enter).
+int DefaultAnswer(int style);
 }  // namespace mb
 
 class Dialogs {
@@ -37,6 +58,8 @@ class Dialogs {
     // Shows a menu (one with sub-items) as a pop-up at the mouse pointer; the chosen item's
     // handler runs before this returns.
     virtual void PopupMenu(MenuItemState& menu, int style) = 0;
+    // The "What's This?" mode: the next click on a control shows its help topic.
+    virtual void EnterWhatsThisMode() = 0;
 };
 
 class Clock {
@@ -75,7 +98,8 @@ class SettingsStore {
 class InstanceGuard {
   public:
     virtual ~InstanceGuard() = default;
-    // True when another instance of the program runs for this user.
+    // True when another instance of the program runs for this user and program directory. The
+    // first call claims the place for this instance; a place left by a crashed instance is free.
     virtual bool PrevInstance() = 0;
 };
 
@@ -92,6 +116,17 @@ class EventPump {
     virtual ~EventPump() = default;
     // Lets waiting window events run.
     virtual void DoEvents() = 0;
+};
+
+// The process the program runs in.
+class Shell {
+  public:
+    virtual ~Shell() = default;
+    // Ends the program at once with this exit status: no other window event runs. In the program
+    // this never returns; a test's shell records the end and throws, so code after it never runs.
+    virtual void End(int exitStatus) = 0;
+    // Whether a system tray can hold the program's icon now.
+    virtual bool SystemTrayAvailable() = 0;
 };
 
 }  // namespace pemlyn

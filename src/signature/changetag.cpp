@@ -51,8 +51,8 @@ void cSig::ChangeTag() {
                 return;
             }
             if (st.gSequencer == QLatin1String("Random")) {
-                app_.ports.random->Randomize();
-                const double r = app_.ports.random->Rnd();
+                app_.random().Randomize();
+                const double r = app_.random().Rnd();
                 // Whole part of largest * r + 1: 1 to largest. Kept inside that range should the
                 // product round up to `largest` for r just below 1.
                 const double drawn = std::floor(static_cast<double>(largest) * r + 1.0);

@@ -1,7 +1,7 @@
 #pragma once
 // The signature engine: which signature file, its body, the current tagline, and the open tagline
 // database. Its methods work on the main window's form state.
-#include "tagdb/engine/engine.h"
+#include "engine/engine.h"
 
 #include <QDateTime>
 #include <QString>

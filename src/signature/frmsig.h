@@ -1,13 +1,15 @@
 #pragma once
 // The extraction dialog: the user marks the signature body inside the existing signature file.
-#include "ui/forms/dialogforms.h"
+#include "forms/dialogforms.h"
 
 namespace pemlyn {
 
 class AppContext;
 
-// Gives the dialog its load and button logic.
-void WireFrmSig(AppContext& app, FrmSig& form);
+// The dialog's load: the file's text to mark. An unreadable file is reported and closes the dialog.
+void frmSig_Load(AppContext& app, FrmSig& form);
+// Done (0): the marked text becomes the body, gDialogResult 1. Cancel (1): gDialogResult 2.
+void cmdSig_Click(AppContext& app, FrmSig& form, int index);
 
 // Shows the dialog modally on gSig.SigFileName. The answer is in gDialogResult (1 Done, 2 Cancel) and,
 // on Done, the chosen body in gSig.Signature. False when the file could not be read: the failure has

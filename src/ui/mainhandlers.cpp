@@ -18,19 +18,12 @@ QString programHelpFile(const AppContext& app) {
 }
 }  // namespace
 
-MainWindowHooks& mainWindowHooks(FrmMain& form) {
-    if (auto* hooks = form.findChild<MainWindowHooks*>(QString(), Qt::FindDirectChildrenOnly)) {
-        return *hooks;
-    }
-    return *new MainWindowHooks(&form);
-}
-
 void frmMain_Resize(AppContext& app) {
     FrmMain& form = app.frmMain;
     if (!form.visible() || form.windowState() == FormState::WindowState::Normal) {
         return;
     }
-    if (!mainWindowHooks(form).trayAvailable) {
+    if (!app.shell().SystemTrayAvailable()) {
         return;  // no way back from hiding: stay minimised in the task bar
     }
     form.setVisible(false);
@@ -76,9 +69,7 @@ void txtDisplay_MouseDown(AppContext& app, int button) {
 }
 
 void mnuHelpWhatThis_Click(AppContext& app) {
-    if (const auto& enter = mainWindowHooks(app.frmMain).enterWhatsThisMode) {
-        enter();
-    }
+    app.dialogs().EnterWhatsThisMode();
 }
 
 void mnuHelpHelp_Click(AppContext& app) {
@@ -105,33 +96,6 @@ void mnuHelpRevision_Click(AppContext& app) {
 
 void mnuHelpAbout_Click(AppContext& app) {
     ShowAboutWindow(app);
-}
-
-void WireMainHandlers(AppContext& app) {
-    FrmMain& f = app.frmMain;
-    AppContext* a = &app;
-    f.onResize = [a] { frmMain_Resize(*a); };
-
-    for (int index = 1; index <= 7; ++index) {
-        f.IconFunction(index).onClick = [a, index] { IconFunction_Click(*a, index); };
-    }
-
-    f.txtDisplay.onMouseDown = [a](int button) { txtDisplay_MouseDown(*a, button); };
-    // The context menu runs the buttons' actions directly, also while a button is disabled.
-    const std::pair<MenuItemState*, ButtonState*> context[] = {{&f.cmnuReload, &f.cmdReload},
-                                                               {&f.cmnuDisplay, &f.cmdSignatureDisplay},
-                                                               {&f.cmnuSave, &f.cmdSaveSig},
-                                                               {&f.cmnuClear, &f.cmdSignatureClear},
-                                                               {&f.cmnuTimer, &f.cmdTimer}};
-    for (const auto& [item, button] : context) {
-        item->onClick = [button] { button->press(); };
-    }
-
-    f.mnuHelpWhatThis.onClick = [a] { mnuHelpWhatThis_Click(*a); };
-    f.mnuHelpHelp.onClick = [a] { mnuHelpHelp_Click(*a); };
-    f.mnuHelpContents.onClick = [a] { mnuHelpContents_Click(*a); };
-    f.mnuHelpRevision.onClick = [a] { mnuHelpRevision_Click(*a); };
-    f.mnuHelpAbout.onClick = [a] { mnuHelpAbout_Click(*a); };
 }
 
 }  // namespace pemlyn

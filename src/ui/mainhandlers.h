@@ -3,29 +3,7 @@
 // menu and the Help menu. The actions behind the buttons belong to the logic that owns them.
 #include "app/appcontext.h"
 
-#include <QObject>
-
-#include <functional>
-
 namespace pemlyn {
-
-// What the window layer lends the handlers.
-class MainWindowHooks : public QObject {
-    Q_OBJECT
-  public:
-    using QObject::QObject;
-    // Puts the window into the "What's This?" mode.
-    std::function<void()> enterWhatsThisMode;
-    // A hidden window can only come back through the tray icon: without a tray, minimising leaves
-    // the window minimised in the task bar instead of hiding it.
-    bool trayAvailable = true;
-};
-
-// The hooks of this main window, made on first use; they live as long as the form.
-MainWindowHooks& mainWindowHooks(FrmMain& form);
-
-// Installs every handler below on app.frmMain.
-void WireMainHandlers(AppContext& app);
 
 // Resize: a visible window that is no longer in the normal state hides.
 void frmMain_Resize(AppContext& app);

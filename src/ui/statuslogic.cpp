@@ -1,6 +1,8 @@
 #include "ui/statuslogic.h"
 
-#include "ui/formplacement.h"
+#include "app/commandline.h"
+#include "app/wiring.h"
+#include "forms/formplacement.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -12,13 +14,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kFeedbackAddress = QStringLiteral("feedback@pemlyn.example.org");
 const QString kHomePage = QStringLiteral("https://pemlyn.example.org/");
-
-void Place(AppContext& app, FormState& form) {
-    // A run without a screen (some tests) keeps the window where it is.
-    if (app.ports.screen != nullptr) {
-        CenterForm(form, 0, *app.ports.screen);
-    }
-}
 
 }  // namespace
 
@@ -34,9 +29,7 @@ QString StatusSettingsText(const AppState& state) {
                  (state.commandLine.isEmpty() ? QStringLiteral("Not Used") : state.commandLine);
     lines << (state.gAlert == 1 ? QStringLiteral("Warning screen on closing is disabled.")
                                 : QStringLiteral("Warning screen on closing is enabled (default)."));
-    const QString command = state.commandLine.toLower();
-    const bool terminates =
-        command == QLatin1String("unload") || command == QLatin1String("start") || state.gTerminate == 0;
+    const bool terminates = IsCommandLineRun(state.commandLine) || state.gTerminate == 0;
     lines << (terminates ? QStringLiteral("Pemlyn will terminate after changing tagline.")
                          : QStringLiteral("Pemlyn will not terminate after changing tagline."));
     lines << (state.gNoTag != 0 ? QStringLiteral("Tagline function enabled (default)")
@@ -95,53 +88,41 @@ QString ThanksText(const QDate& today) {
     return text;
 }
 
-// The designed sizes stand until the window widget reports its real outer size.
-void WireFrmStatus(AppContext& app, FrmStatus& form) {
-    form.setSize(6165, 3435);
-    form.onLoad = [&app, &form] {
-        Place(app, form);
-        form.txtStatusSig.setText(StatusSignatureText(app.gSig.Signature, app.gSig.Tag));
-        form.lblStatus.setCaption(StatusSettingsText(app.state));
-    };
-    form.cmdDone.onClick = [&form] { form.unload(); };
+void frmStatus_Load(AppContext& app, FrmStatus& form) {
+    CenterForm(form, 0, app.screen());
+    form.txtStatusSig.setText(StatusSignatureText(app.gSig.Signature, app.gSig.Tag));
+    form.lblStatus.setCaption(StatusSettingsText(app.state));
 }
 
-void WireFrmAbout(AppContext& app, FrmAbout& form) {
-    form.setSize(4410, 3675);
-    form.onLoad = [&app, &form] {
-        Place(app, form);
-        form.txtCopyRight.setText(CopyrightText());
-        form.txtAbout.setText(AboutText(app.clock().today()));
-    };
-    form.cmdBye.onClick = [&form] { form.unload(); };
-    form.imgClock.onClick = [&app, &form] {
-        FrmSurprise surprise;
-        WireFrmSurprise(app, surprise, &form);
-        app.dialogs().ShowModal(surprise);
-    };
+void frmAbout_Load(AppContext& app, FrmAbout& form) {
+    CenterForm(form, 0, app.screen());
+    form.txtCopyRight.setText(CopyrightText());
+    form.txtAbout.setText(AboutText(app.clock().today()));
 }
 
-void WireFrmSurprise(AppContext& app, FrmSurprise& form, FrmAbout* about) {
-    form.setSize(7260, 2370);
-    form.onLoad = [&app, &form, about] {
-        if (about != nullptr) {
-            about->unload();
-        }
-        Place(app, form);
-        form.txtMe.setText(ThanksText(app.clock().today()));
-    };
-    form.Image1.onClick = [&form] { form.unload(); };
+void imgClock_DblClick(AppContext& app, FrmAbout& about) {
+    FrmSurprise surprise;
+    WireForm(app, surprise, &about);
+    app.dialogs().ShowModal(surprise);
+}
+
+void frmSurprise_Load(AppContext& app, FrmSurprise& form, FrmAbout* about) {
+    if (about != nullptr) {
+        about->unload();
+    }
+    CenterForm(form, 0, app.screen());
+    form.txtMe.setText(ThanksText(app.clock().today()));
 }
 
 void ShowStatusWindow(AppContext& app) {
     FrmStatus form;
-    WireFrmStatus(app, form);
+    WireForm(app, form);
     app.dialogs().ShowModal(form);
 }
 
 void ShowAboutWindow(AppContext& app) {
     FrmAbout form;
-    WireFrmAbout(app, form);
+    WireForm(app, form);
     app.dialogs().ShowModal(form);
 }
 

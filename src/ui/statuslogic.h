@@ -2,7 +2,7 @@
 // The three information windows: status summary, About, and the hidden thanks window. Each builds
 // its texts once while it loads and changes no state of the program.
 #include "app/appcontext.h"
-#include "ui/forms/dialogforms.h"
+#include "forms/dialogforms.h"
 
 #include <QDate>
 #include <QString>
@@ -22,11 +22,13 @@ QString AboutText(const QDate& today);
 QString CopyrightText();
 QString ThanksText(const QDate& today);
 
-// Install the load and click handlers on a freshly created form.
-void WireFrmStatus(AppContext& app, FrmStatus& form);
-void WireFrmAbout(AppContext& app, FrmAbout& form);
+// The windows' load handlers and the clock picture's double-click (which opens the thanks window in
+// place of the About window).
+void frmStatus_Load(AppContext& app, FrmStatus& form);
+void frmAbout_Load(AppContext& app, FrmAbout& form);
+void imgClock_DblClick(AppContext& app, FrmAbout& about);
 // `about` is the About window the thanks window replaces; it may be null.
-void WireFrmSurprise(AppContext& app, FrmSurprise& form, FrmAbout* about);
+void frmSurprise_Load(AppContext& app, FrmSurprise& form, FrmAbout* about);
 
 // Create, wire and show the window modally; return once it has been unloaded.
 void ShowStatusWindow(AppContext& app);

@@ -1,11 +1,11 @@
 // Loading and saving the settings through a real INI file.
 #include "app/settings.h"
 
-#include "app/settingsstore.h"
+#include "engine/engine.h"
+#include "platform/settingsstore.h"
 #include "support/tagline_files.h"
 #include "support/temp_settings.h"
 #include "support/test_app.h"
-#include "tagdb/engine/engine.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // The tag picker on real tagline databases.
-#include "signature/random.h"
+#include "platform/random.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 

@@ -21,6 +21,8 @@ const char* kindName(Shown::Kind kind) {
             return "Modal";
         case Shown::Kind::Popup:
             return "Popup";
+        case Shown::Kind::WhatsThis:
+            return "WhatsThis";
     }
     return "?";
 }
@@ -72,6 +74,11 @@ ScriptedDialogs& ScriptedDialogs::expectModal(QString formName, std::function<vo
 ScriptedDialogs& ScriptedDialogs::expectPopup(QString menuName, std::function<void(MenuItemState&)> action) {
     Step step{Shown::Kind::Popup, std::move(menuName), {}, 0, 0, {}, {}, {}, std::move(action)};
     script_.push_back(std::move(step));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectWhatsThisMode() {
+    script_.push_back(Step{Shown::Kind::WhatsThis, {}, {}, 0, 0, {}, {}, {}, {}});
     return *this;
 }
 
@@ -153,6 +160,11 @@ void ScriptedDialogs::PopupMenu(MenuItemState& menu, int style) {
     if (step.menuAction) {
         step.menuAction(menu);
     }
+}
+
+void ScriptedDialogs::EnterWhatsThisMode() {
+    shown_.push_back({Shown::Kind::WhatsThis, {}, 0, {}});
+    next(Shown::Kind::WhatsThis, QStringLiteral("What's This?"));
 }
 
 }  // namespace pemlyn::test

@@ -2,7 +2,7 @@
 // The Dialogs port for tests: every box is recorded, answers come from a script, and a box the
 // script did not expect fails the test.
 #include "core/ports.h"
-#include "ui/forms/controls.h"
+#include "forms/controls.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@
 namespace pemlyn::test {
 
 struct Shown {
-    enum class Kind { MsgBox, InputBox, ShowOpen, ShowHelp, Modal, Popup };
+    enum class Kind { MsgBox, InputBox, ShowOpen, ShowHelp, Modal, Popup, WhatsThis };
     Kind kind;
     QString text;   // box text, input prompt, form name, menu name, help file
     int style = 0;  // box style, popup style, help command
@@ -36,6 +36,7 @@ class ScriptedDialogs : public Dialogs {
     ScriptedDialogs& expectModal(QString formName, std::function<void(FormState&)> action);
     // The action chooses an item (or nothing) of the pop-up menu.
     ScriptedDialogs& expectPopup(QString menuName, std::function<void(MenuItemState&)> action = {});
+    ScriptedDialogs& expectWhatsThisMode();
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -43,6 +44,7 @@ class ScriptedDialogs : public Dialogs {
     void ShowHelp(CommonDialogState& dialog) override;
     void ShowModal(FormState& form) override;
     void PopupMenu(MenuItemState& menu, int style) override;
+    void EnterWhatsThisMode() override;
 
     // Everything shown so far, in order.
     const std::vector<Shown>& shown() const { return shown_; }

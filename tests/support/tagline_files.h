@@ -1,6 +1,6 @@
 #pragma once
 // Tagline database files for tests, built with the same engine steps the program uses.
-#include "tagdb/engine/engine.h"
+#include "engine/engine.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,20 +1,14 @@
 #include "support/test_app.h"
 
+#include "app/wiring.h"
+
 #include <gtest/gtest.h>
 
 namespace pemlyn::test {
 
-double QueuedRandom::Rnd() {
-    if (values.empty()) {
-        return 0.5;
-    }
-    double v = values.front();
-    values.pop_front();
-    return v;
-}
-
-TestApp::TestApp() {
+TestApp::TestApp() : settings(settingsDir_.filePath(QStringLiteral("Pemlyn.ini"))) {
     EXPECT_TRUE(dir_.isValid());
+    EXPECT_TRUE(settingsDir_.isValid());
     hadHome_ = qEnvironmentVariableIsSet("PEMLYN_HOME");
     oldHome_ = qgetenv("PEMLYN_HOME");
     qputenv("PEMLYN_HOME", dir_.path().toUtf8());
@@ -22,10 +16,16 @@ TestApp::TestApp() {
     ports.dialogs = &dialogs;
     ports.clock = &clock;
     ports.random = &random;
+    ports.settings = &settings;
+    ports.launcher = &launcher;
+    ports.instance = &instance;
+    ports.events = &events;
     ports.screen = &screen;
+    ports.shell = &shell;
     app = std::make_unique<AppContext>(ports, dir_.path());
     app->state.gSigCachePath = path(QStringLiteral("QV-0032.SMV"));
     app->state.gTagCachePath = path(QStringLiteral("QV-0033.SMV"));
+    WireApplication(*app);
 }
 
 TestApp::~TestApp() {
@@ -40,6 +40,10 @@ TestApp::~TestApp() {
 
 QString TestApp::path(const QString& name) const {
     return dir_.filePath(name);
+}
+
+QString TestApp::settingsFile() const {
+    return settingsDir_.filePath(QStringLiteral("Pemlyn.ini"));
 }
 
 }  // namespace pemlyn::test

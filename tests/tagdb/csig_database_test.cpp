@@ -1,7 +1,7 @@
 // Creating, opening and closing tagline databases through the signature engine, on real files.
-#include "engine_support.h"
+#include "engine/engine.h"
+#include "support/engine_support.h"
 #include "support/test_app.h"
-#include "tagdb/engine/engine.h"
 
 #include <QCryptographicHash>
 #include <QFile>

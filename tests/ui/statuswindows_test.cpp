@@ -1,3 +1,4 @@
+#include "app/wiring.h"
 #include "support/test_app.h"
 #include "ui/statuslogic.h"
 
@@ -326,7 +327,7 @@ TEST(ThanksWindow, OpensCentredAfterTheAboutWindowWasUnloaded) {
     t.screen.width = 20000;
     t.screen.height = 10000;
     FrmAbout about;
-    WireFrmAbout(*t, about);
+    WireForm(*t, about);
     about.load();
     int aboutUnloads = 0;
     QObject::connect(&about, &FormState::unloaded, [&] { ++aboutUnloads; });

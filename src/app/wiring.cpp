@@ -1,0 +1,70 @@
+#include "app/wiring.h"
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "signature/frmsig.h"
+#include "ui/mainhandlers.h"
+#include "ui/statuslogic.h"
+
+namespace pemlyn {
+
+void WireApplication(AppContext& app) {
+    FrmMain& f = app.frmMain;
+    AppContext* a = &app;
+
+    f.onLoad = [a] { frmMain_Load(*a); };
+    f.onResize = [a] { frmMain_Resize(*a); };
+
+    // File menu.
+    f.mnuFileSaveSettings.onClick = [a] { mnuFileSaveSettings_Click(*a); };
+    f.mnuFileExit.onClick = [a] { a->frmMain.unload(); };
+
+    // Help menu.
+    f.mnuHelpWhatThis.onClick = [a] { mnuHelpWhatThis_Click(*a); };
+    f.mnuHelpHelp.onClick = [a] { mnuHelpHelp_Click(*a); };
+    f.mnuHelpContents.onClick = [a] { mnuHelpContents_Click(*a); };
+    f.mnuHelpRevision.onClick = [a] { mnuHelpRevision_Click(*a); };
+    f.mnuHelpAbout.onClick = [a] { mnuHelpAbout_Click(*a); };
+
+    // The draft box's context menu runs the buttons' actions directly, also while a button is
+    // disabled.
+    f.txtDisplay.onMouseDown = [a](int button) { txtDisplay_MouseDown(*a, button); };
+    const std::pair<MenuItemState*, ButtonState*> context[] = {{&f.cmnuReload, &f.cmdReload},
+                                                               {&f.cmnuDisplay, &f.cmdSignatureDisplay},
+                                                               {&f.cmnuSave, &f.cmdSaveSig},
+                                                               {&f.cmnuClear, &f.cmdSignatureClear},
+                                                               {&f.cmnuTimer, &f.cmdTimer}};
+    for (const auto& [item, button] : context) {
+        item->onClick = [button] { button->press(); };
+    }
+
+    // The tray icon's menu.
+    for (int index = 1; index <= 7; ++index) {
+        f.IconFunction(index).onClick = [a, index] { IconFunction_Click(*a, index); };
+    }
+}
+
+void WireForm(AppContext& app, FrmSig& form) {
+    form.onLoad = [&app, &form] { frmSig_Load(app, form); };
+    for (int index = 0; index < 2; ++index) {
+        form.cmdSig[index].onClick = [&app, &form, index] { cmdSig_Click(app, form, index); };
+    }
+}
+
+void WireForm(AppContext& app, FrmStatus& form) {
+    form.onLoad = [&app, &form] { frmStatus_Load(app, form); };
+    form.cmdDone.onClick = [&form] { form.unload(); };
+}
+
+void WireForm(AppContext& app, FrmAbout& form) {
+    form.onLoad = [&app, &form] { frmAbout_Load(app, form); };
+    form.cmdBye.onClick = [&form] { form.unload(); };
+    form.imgClock.onClick = [&app, &form] { imgClock_DblClick(app, form); };
+}
+
+void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about) {
+    form.onLoad = [&app, &form, about] { frmSurprise_Load(app, form, about); };
+    form.Image1.onClick = [&form] { form.unload(); };
+}
+
+}  // namespace pemlyn

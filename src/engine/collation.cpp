@@ -1,0 +1,179 @@
+// The order and equality of taglines: equal when their full Unicode case foldings are equal, ordered
+// by the English (United States) collator without regard to case, ties broken on the folded text.
+// The sort key of a text is thus (collation of its folding, its folding), which makes a total order
+// whose equal elements are exactly the texts that differ only in letter case.
+#include "engine/engine_internal.h"
+
+#include <QVarLengthArray>
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <cstring>
+
+namespace pemlyn::engine {
+
+namespace {
+
+using Buffer = QVarLengthArray<UChar, 256>;
+
+class Collator {
+  public:
+    Collator() {
+        UErrorCode status = U_ZERO_ERROR;
+        // Fixed, so that the order of a file never depends on the user's locale.
+        collator_ = ucol_open("en_US", &status);
+        if (U_FAILURE(status)) {
+            collator_ = nullptr;
+            return;
+        }
+        ucol_setStrength(collator_, UCOL_SECONDARY);  // accents count, case does not
+        ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    }
+    ~Collator() {
+        if (collator_) {
+            ucol_close(collator_);
+        }
+    }
+    const UCollator* get() const { return collator_; }
+
+  private:
+    UCollator* collator_ = nullptr;
+};
+
+const UCollator* collator() {
+    static const Collator instance;
+    return instance.get();
+}
+
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+void fold(const UChar* text, int length, Buffer& out) {
+    out.resize(std::max(length, 1));
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = u_strFoldCase(out.data(), out.size(), text, length, U_FOLD_CASE_DEFAULT, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(n);
+        status = U_ZERO_ERROR;
+        n = u_strFoldCase(out.data(), out.size(), text, length, U_FOLD_CASE_DEFAULT, &status);
+    }
+    out.resize(U_FAILURE(status) ? 0 : n);
+}
+
+// Both texts folded already.
+int compareFolded(const UChar* a, int na, const UChar* b, int nb) {
+    int byCodePoint = sign(u_strCompare(a, na, b, nb, true));
+    if (byCodePoint == 0) {
+        return 0;
+    }
+    if (const UCollator* c = collator()) {
+        int byCollator = ucol_strcoll(c, a, na, b, nb);
+        if (byCollator != UCOL_EQUAL) {
+            return byCollator;
+        }
+    }
+    return byCodePoint;
+}
+
+int compareUtf16(const UChar* a, int na, const UChar* b, int nb) {
+    Buffer fa;
+    Buffer fb;
+    fold(a, na, fa);
+    fold(b, nb, fb);
+    return compareFolded(fa.data(), fa.size(), fb.data(), fb.size());
+}
+
+void fromUtf8(const char* text, int length, Buffer& out) {
+    out.resize(std::max(length, 1));
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t n = 0;
+    // Bytes that are not UTF-8 (a foreign file) become U+FFFD rather than failing the comparison.
+    u_strFromUTF8WithSub(out.data(), out.size(), &n, text, length, 0xFFFD, nullptr, &status);
+    out.resize(U_FAILURE(status) ? 0 : n);
+}
+
+bool isAscii(const char* text, int length) {
+    for (int i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+unsigned char asciiLower(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? u + 32 : u;
+}
+
+// The folding of ASCII text is its lower case, and the collator's secondary strength does not see
+// the case of ASCII letters: this path gives exactly what the general one would, without copies.
+int compareAscii(const char* a, int na, const char* b, int nb) {
+    int byFolded = 0;
+    const int n = std::min(na, nb);
+    for (int i = 0; i < n && byFolded == 0; ++i) {
+        byFolded = int(asciiLower(a[i])) - int(asciiLower(b[i]));
+    }
+    if (byFolded == 0) {
+        byFolded = na - nb;
+    }
+    if (byFolded == 0) {
+        return 0;
+    }
+    if (const UCollator* c = collator()) {
+        UErrorCode status = U_ZERO_ERROR;
+        int byCollator = ucol_strcollUTF8(c, a, na, b, nb, &status);
+        if (U_SUCCESS(status) && byCollator != UCOL_EQUAL) {
+            return byCollator;
+        }
+    }
+    return sign(byFolded);
+}
+
+int compareUtf8(void*, int na, const void* pa, int nb, const void* pb) {
+    const char* a = static_cast<const char*>(pa);
+    const char* b = static_cast<const char*>(pb);
+    if (isAscii(a, na) && isAscii(b, nb)) {
+        return compareAscii(a, na, b, nb);
+    }
+    Buffer ua;
+    Buffer ub;
+    fromUtf8(a, na, ua);
+    fromUtf8(b, nb, ub);
+    return compareUtf16(ua.data(), ua.size(), ub.data(), ub.size());
+}
+
+}  // namespace
+
+int compareText(const QString& a, const QString& b) {
+    return compareUtf16(reinterpret_cast<const UChar*>(a.utf16()), a.size(),
+                        reinterpret_cast<const UChar*>(b.utf16()), b.size());
+}
+
+void registerTextCollation(sqlite3* db) {
+    sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, &compareUtf8, nullptr);
+}
+
+int textCollationVersion() {
+    UVersionInfo versions[2] = {};
+    if (const UCollator* c = collator()) {
+        ucol_getVersion(c, versions[0]);
+    }
+    u_getUnicodeVersion(versions[1]);
+    // FNV-1a over both versions and the scheme of this file (bump it when the comparison changes).
+    quint32 hash = 2166136261u;
+    const unsigned char scheme = 1;
+    auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
+    mix(scheme);
+    for (const auto& v : versions) {
+        for (unsigned char byte : v) {
+            mix(byte);
+        }
+    }
+    return int(hash & 0x7fffffff);
+}
+
+}  // namespace pemlyn::engine

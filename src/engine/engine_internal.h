@@ -1,0 +1,118 @@
+#pragma once
+// Inside the engine: the shared SQLite connection, its cached statements, the text collation and
+// the texts of the engine's errors. Not for callers of the engine; tests use the collation hooks.
+#include "engine/engine.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace pemlyn::engine {
+
+// The collation of every text column the engine creates. Files keep its name in their schema, so it
+// never changes.
+inline constexpr const char* kTextCollation = "PemlynText";
+// Marks the files this engine made (PRAGMA application_id): "PmLn".
+inline constexpr int kApplicationId = 0x506D4C6E;
+
+// Registers the collation on a connection (the engine does so on each of its own).
+void registerTextCollation(sqlite3* db);
+// Changes whenever the order of the collation may change (ICU collator or Unicode version); kept in
+// the file's user_version so that indexes are rebuilt after such a change.
+int textCollationVersion();
+
+// The engine's error with its usual text; `name` fills the file, object or field name in.
+[[noreturn]] void fail(int number, const QString& name = {});
+QString errorText(int number, const QString& name = {});
+
+class Connection;
+
+// A cached prepared statement in use; reset and unbound when it goes out of scope.
+class Statement {
+  public:
+    Statement(Connection& connection, sqlite3_stmt* statement) : c_(connection), s_(statement) {}
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, const QVariant& value);
+    // True with a row, false when done; throws the mapped error otherwise.
+    bool step();
+    void run() {
+        while (step()) {
+        }
+    }
+    qint64 int64(int column) const { return sqlite3_column_int64(s_, column); }
+    QString text(int column) const;
+    QVariant value(int column) const;
+    bool isNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
+
+  private:
+    Connection& c_;
+    sqlite3_stmt* s_;
+};
+
+// Every kStride-th record of one index, in its order: turns a position into a keyset look-up and a
+// record into its position, each in at most kStride steps. Built by one walk of the index, which
+// needs no comparisons, and rebuilt after the next change.
+struct PositionIndex {
+    static constexpr long kStride = 256;
+    quint64 generation = ~quint64(0);
+    std::vector<QVariant> keys;
+    std::vector<qint64> rowids;
+};
+
+// One SQLite connection to one file, shared by every engine object on that file in this process.
+class Connection {
+  public:
+    // Exclusive use of an existing file of ours (see Workspace::OpenDatabase for the refusals).
+    static std::shared_ptr<Connection> open(const QString& name, bool readOnly);
+    // A new, empty database file; refused when the file exists.
+    static std::shared_ptr<Connection> create(const QString& name);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() const { return db_; }
+    const QString& path() const { return path_; }
+    bool readOnly() const { return readOnly_; }
+
+    // Prepared once per connection, by SQL text.
+    Statement query(const QString& sql);
+    void exec(const char* sql);
+    // Throws the engine's number for a SQLite result code, with SQLite's own words.
+    [[noreturn]] void failSqlite(int rc) const;
+
+    // Counts the changes made through this connection, so that cursors can tell when what they
+    // cached about the table is stale.
+    quint64 generation() const { return generation_; }
+    void changed() { ++generation_; }
+    // Shared by every cursor on the same table and index.
+    PositionIndex& positionIndex(const QString& tableAndIndex) { return positionIndexes_[tableAndIndex]; }
+
+  private:
+    Connection() = default;
+    void setUp(bool created);
+    void checkCollationVersion();
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    bool readOnly_ = false;
+    int lockFd_ = -1;
+    quint64 generation_ = 0;
+    std::pair<quint64, quint64> fileKey_{0, 0};
+    std::unordered_map<QString, sqlite3_stmt*> statements_;
+    std::unordered_map<QString, PositionIndex> positionIndexes_;
+};
+
+// Quotes an SQL identifier.
+QString quoteName(const QString& name);
+
+}  // namespace pemlyn::engine

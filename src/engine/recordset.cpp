@@ -1,0 +1,788 @@
+// The table-type recordset. The cursor keeps only the key of its record in the current index; every
+// move and seek is one keyset look-up in that index (WHERE key > ? ORDER BY key LIMIT 1), so the table
+// is never scanned or loaded. Statements are prepared once per connection.
+#include "engine/engine.h"
+
+#include "engine/engine_internal.h"
+
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace pemlyn::engine {
+
+namespace {
+
+struct FieldInfo {
+    QString name;
+    QString quoted;
+    int size = 0;          // characters, for text
+    bool isRowid = false;  // INTEGER PRIMARY KEY: the record number the engine gives
+    bool isText = false;
+};
+
+enum class Pos { Unset, Before, After, On, Deleted };
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+struct Recordset::State {
+    std::shared_ptr<Connection> c;
+    QString table;
+    QString quotedTable;
+    std::vector<FieldInfo> fields;
+    QString columns;  // "rowid, <every field>"
+
+    // The current index; without one the order is the record number's.
+    QString indexName;
+    bool keyIsRowid = true;
+    bool keyUnique = true;
+    QString key = QStringLiteral("rowid");
+    QString indexedBy;
+    int keyField = -1;
+    // Whether the index orders by compareText (or by number), so that positions can be found by
+    // comparing keys here; other indexes of foreign files are counted by SQLite.
+    bool keyComparable = true;
+
+    Pos pos = Pos::Unset;
+    bool bof = false;
+    bool eof = false;
+    bool noMatch = false;
+    qint64 rowid = 0;
+    mutable QVariant keyValue;  // of the current (or just deleted) record
+
+    int editMode = 0;
+    qint64 editRowid = 0;
+    std::vector<QVariant> buffer;
+
+    mutable quint64 countGeneration = std::numeric_limits<quint64>::max();
+    mutable long count = 0;
+
+    // The last row ReadRows gave, so that reading on from there is a keyset look-up rather than
+    // skipping every row before it again. Valid while nothing changed and the index is the same.
+    struct Anchor {
+        bool valid = false;
+        quint64 generation = 0;
+        long position = 0;
+        QVariant key;
+        qint64 rowid = 0;
+    };
+    mutable Anchor anchor;
+
+    Connection& conn() const {
+        if (!c) {
+            fail(err::ObjectInvalid);
+        }
+        return *c;
+    }
+
+    int fieldIndex(const QString& name) const {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (sameName(fields[i].name, name)) {
+                return int(i);
+            }
+        }
+        fail(err::ItemNotFound);
+    }
+
+    QString selectPlain() const {
+        return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quotedTable;
+    }
+    QString select() const { return selectPlain() + indexedBy; }
+    QString order(bool ascending) const {
+        const QString dir = ascending ? QString() : QStringLiteral(" DESC");
+        QString sql = QStringLiteral(" ORDER BY ") + key + dir;
+        if (!keyUnique) {
+            sql += QStringLiteral(", rowid") + dir;
+        }
+        return sql;
+    }
+    // Records after (or before) the current key, in index order.
+    QString beyond(bool after) const {
+        const QString op = after ? QStringLiteral(" > ") : QStringLiteral(" < ");
+        if (keyUnique) {
+            return QStringLiteral(" WHERE ") + key + op + QStringLiteral("?1");
+        }
+        return QStringLiteral(" WHERE (") + key + QStringLiteral(", rowid)") + op +
+               QStringLiteral("(?1, ?2)");
+    }
+
+    // Reads the record a statement stands on and makes it current.
+    void standOn(const Statement& s) {
+        rowid = s.int64(0);
+        keyValue = keyIsRowid ? QVariant(rowid) : s.value(keyField + 1);
+        pos = Pos::On;
+        bof = eof = false;
+    }
+
+    Row rowFrom(const Statement& s) const {
+        Row row;
+        row.id = fields.empty() ? s.int64(0) : s.value(1).toLongLong();
+        if (fields.size() > 1) {
+            row.text = s.text(2);
+        }
+        return row;
+    }
+
+    bool first(bool ascending) {
+        Statement s = conn().query(select() + order(ascending) + QStringLiteral(" LIMIT 1"));
+        if (!s.step()) {
+            return false;
+        }
+        standOn(s);
+        return true;
+    }
+
+    bool beyondCurrent(bool after) {
+        Statement s = conn().query(select() + beyond(after) + order(after) + QStringLiteral(" LIMIT 1"));
+        s.bind(1, keyValue);
+        if (!keyUnique) {
+            s.bind(2, rowid);
+        }
+        if (!s.step()) {
+            return false;
+        }
+        standOn(s);
+        return true;
+    }
+
+    bool tableEmpty() const {
+        Statement s =
+            conn().query(QStringLiteral("SELECT 1 FROM ") + quotedTable + QStringLiteral(" LIMIT 1"));
+        return !s.step();
+    }
+
+    void dropPending() {
+        editMode = 0;
+        buffer.clear();
+    }
+
+    QVariant keyOf(const Statement& s) const {
+        return keyIsRowid ? QVariant(s.int64(0)) : s.value(keyField + 1);
+    }
+
+    // Records from the one at or after a key, in index order.
+    QString from() const {
+        if (keyUnique) {
+            return QStringLiteral(" WHERE ") + key + QStringLiteral(" >= ?1");
+        }
+        return QStringLiteral(" WHERE (") + key + QStringLiteral(", rowid) >= (?1, ?2)");
+    }
+
+    PositionIndex& positions() const {
+        Connection& c = conn();
+        PositionIndex& p = c.positionIndex(table + u'\n' + indexName);
+        if (p.generation != c.generation()) {
+            p.keys.clear();
+            p.rowids.clear();
+            // Each checkpoint from the one before: SQLite skips the rows between without handing
+            // them out, and the lower bound alone needs no comparisons while it walks.
+            const QString head = QStringLiteral("SELECT rowid") +
+                                 (keyIsRowid ? QString() : QStringLiteral(", ") + key) +
+                                 QStringLiteral(" FROM ") + quotedTable + indexedBy;
+            const QString tail = order(true) + QStringLiteral(" LIMIT 1 OFFSET ?3");
+            for (bool more = true; more;) {
+                const bool firstOne = p.keys.empty();
+                Statement s = c.query(head + (firstOne ? QString() : from()) + tail);
+                if (!firstOne) {
+                    s.bind(1, p.keys.back());
+                    if (!keyUnique) {
+                        s.bind(2, p.rowids.back());
+                    }
+                }
+                s.bind(3, qint64(firstOne ? 0 : PositionIndex::kStride));
+                more = s.step();
+                if (more) {
+                    p.rowids.push_back(s.int64(0));
+                    p.keys.push_back(keyIsRowid ? QVariant(s.int64(0)) : s.value(1));
+                }
+            }
+            p.generation = c.generation();
+        }
+        return p;
+    }
+
+    // Index order of (key, rowid) against a checkpoint's; only when keyComparable.
+    int compareKeys(const QVariant& a, qint64 rowA, const QVariant& b, qint64 rowB) const {
+        int r = 0;
+        if (keyIsRowid) {
+            r = (rowA > rowB) - (rowA < rowB);
+        } else {
+            r = compareText(a.toString(), b.toString());
+        }
+        if (r == 0 && !keyUnique) {
+            r = (rowA > rowB) - (rowA < rowB);
+        }
+        return r;
+    }
+
+    // Up to `count` records from `position` on, in index order; one checkpoint look-up and at most
+    // kStride steps.
+    template <class Each>
+    void rowsAt(long position, long count, Each each) const {
+        PositionIndex& p = positions();
+        const size_t checkpoint = size_t(position / PositionIndex::kStride);
+        if (checkpoint >= p.keys.size()) {
+            return;
+        }
+        Statement s = conn().query(select() + from() + order(true) + QStringLiteral(" LIMIT ?4 OFFSET ?3"));
+        s.bind(1, p.keys[checkpoint]);
+        if (!keyUnique) {
+            s.bind(2, p.rowids[checkpoint]);
+        }
+        s.bind(3, qint64(position % PositionIndex::kStride)).bind(4, qint64(count));
+        while (s.step()) {
+            each(s);
+        }
+    }
+
+    void requireCurrent() const {
+        if (pos != Pos::On) {
+            fail(err::NoCurrentRecord);
+        }
+    }
+};
+
+Recordset::Recordset(std::shared_ptr<Connection> connection, QString table) : d_(std::make_unique<State>()) {
+    d_->c = std::move(connection);
+    Connection& c = d_->conn();
+    {
+        Statement s = c.query(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        s.bind(1, table);
+        if (!s.step()) {
+            fail(err::ObjectNotFound, table);
+        }
+        d_->table = s.text(0);
+    }
+    d_->quotedTable = quoteName(d_->table);
+    {
+        static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
+        Statement s =
+            c.query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+        s.bind(1, d_->table);
+        int keyColumns = 0;
+        while (s.step()) {
+            FieldInfo f;
+            f.name = s.text(0);
+            f.quoted = quoteName(f.name);
+            const QString type = s.text(1).toUpper();
+            f.isRowid = s.int64(2) == 1 && type == QStringLiteral("INTEGER");
+            keyColumns += s.int64(2) > 0 ? 1 : 0;
+            f.isText = type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("TEXT")) ||
+                       type.contains(QStringLiteral("CLOB"));
+            auto m = sizePattern.match(type);
+            f.size = m.hasMatch() ? m.captured(1).toInt() : (f.isText ? 255 : 0);
+            d_->fields.push_back(f);
+        }
+        if (keyColumns > 1) {  // a key of several columns: none of them is the record number
+            for (auto& f : d_->fields) {
+                f.isRowid = false;
+            }
+        }
+    }
+    QStringList columns{QStringLiteral("rowid")};
+    for (const auto& f : d_->fields) {
+        columns << f.quoted;
+    }
+    d_->columns = columns.join(QStringLiteral(", "));
+    // A table-type recordset opens on its first record; on none when the table is empty.
+    if (!d_->first(true)) {
+        d_->pos = Pos::After;
+        d_->bof = d_->eof = true;
+    }
+}
+
+Recordset::~Recordset() = default;
+
+QString Recordset::Index() const {
+    return d_->indexName;
+}
+
+void Recordset::setIndex(const QString& name) {
+    Connection& c = d_->conn();
+    d_->dropPending();
+    if (name.isEmpty()) {
+        d_->indexName.clear();
+        d_->keyIsRowid = d_->keyUnique = true;
+        d_->key = QStringLiteral("rowid");
+        d_->indexedBy.clear();
+        d_->keyField = -1;
+        d_->keyComparable = true;
+    } else {
+        Statement s = c.query(QStringLiteral(
+            "SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list(?1) AS il, "
+            "pragma_index_info(il.name) AS ii WHERE il.name = ?2 COLLATE NOCASE ORDER BY ii.seqno"));
+        s.bind(1, d_->table).bind(2, name);
+        QString indexName;
+        QString column;
+        bool unique = false;
+        int keyColumns = 0;
+        while (s.step()) {
+            indexName = s.text(0);
+            unique = s.int64(1) != 0;
+            column = s.text(2);
+            ++keyColumns;
+        }
+        // Only an index on one field can order this cursor.
+        if (keyColumns != 1) {
+            fail(err::IndexNotFound, name);
+        }
+        const int field = d_->fieldIndex(column);
+        d_->indexName = indexName;
+        d_->keyField = field;
+        d_->keyIsRowid = d_->fields[field].isRowid;
+        d_->keyUnique = unique || d_->keyIsRowid;
+        d_->key = d_->keyIsRowid ? QStringLiteral("rowid") : d_->fields[field].quoted;
+        // The record number's own order is the table's; any other goes through its index.
+        d_->indexedBy = d_->keyIsRowid ? QString() : QStringLiteral(" INDEXED BY ") + quoteName(indexName);
+        d_->keyComparable = d_->keyIsRowid;
+        if (!d_->keyIsRowid) {
+            Statement x = c.query(QStringLiteral("SELECT coll FROM pragma_index_xinfo(?1) WHERE seqno = 0"));
+            x.bind(1, indexName);
+            d_->keyComparable =
+                x.step() && x.text(0).compare(QLatin1String(kTextCollation), Qt::CaseInsensitive) == 0;
+        }
+    }
+    d_->pos = Pos::Unset;
+    d_->bof = d_->eof = false;
+    d_->noMatch = false;
+    d_->anchor.valid = false;
+}
+
+void Recordset::MoveFirst() {
+    d_->conn();
+    d_->dropPending();
+    if (!d_->first(true)) {
+        fail(err::NoCurrentRecord);
+    }
+}
+
+void Recordset::MoveLast() {
+    d_->conn();
+    d_->dropPending();
+    if (!d_->first(false)) {
+        fail(err::NoCurrentRecord);
+    }
+}
+
+void Recordset::MoveNext() {
+    d_->conn();
+    if (d_->eof || d_->pos == Pos::Unset) {
+        fail(err::NoCurrentRecord);
+    }
+    d_->dropPending();
+    const bool found = d_->pos == Pos::Before ? d_->first(true) : d_->beyondCurrent(true);
+    if (!found) {
+        d_->bof = d_->pos == Pos::Before;  // an empty table
+        d_->pos = Pos::After;
+        d_->eof = true;
+    }
+}
+
+void Recordset::MovePrevious() {
+    d_->conn();
+    if (d_->bof || d_->pos == Pos::Unset) {
+        fail(err::NoCurrentRecord);
+    }
+    d_->dropPending();
+    const bool found = d_->pos == Pos::After ? d_->first(false) : d_->beyondCurrent(false);
+    if (!found) {
+        d_->eof = d_->pos == Pos::After;
+        d_->pos = Pos::Before;
+        d_->bof = true;
+    }
+}
+
+bool Recordset::eof() const {
+    if (d_->pos == Pos::Unset && d_->c) {
+        return d_->tableEmpty();
+    }
+    return d_->eof;
+}
+
+bool Recordset::bof() const {
+    if (d_->pos == Pos::Unset && d_->c) {
+        return d_->tableEmpty();
+    }
+    return d_->bof;
+}
+
+void Recordset::Seek(const QString& comparison, const QVariant& key) {
+    Connection& c = d_->conn();
+    if (d_->indexName.isEmpty()) {
+        fail(err::NotIndexed);
+    }
+    const QString op = comparison.trimmed();
+    bool ascending = true;
+    if (op == u"=" || op == u">=" || op == u">") {
+        ascending = true;
+    } else if (op == u"<=" || op == u"<") {
+        ascending = false;
+    } else {
+        fail(err::InvalidArgument);
+    }
+    d_->dropPending();
+    QVariant value;
+    if (!key.isNull()) {
+        if (d_->keyIsRowid || !d_->fields[d_->keyField].isText) {
+            bool ok = false;
+            const qint64 n = key.toLongLong(&ok);
+            if (!ok) {
+                fail(err::DataTypeMismatch);
+            }
+            value = n;
+        } else {
+            value = key.toString();
+        }
+    }
+    bool found = false;
+    if (!value.isNull()) {
+        Statement s = c.query(d_->select() + QStringLiteral(" WHERE ") + d_->key + u' ' + op +
+                              QStringLiteral(" ?1") + d_->order(ascending) + QStringLiteral(" LIMIT 1"));
+        s.bind(1, value);
+        if (s.step()) {
+            d_->standOn(s);
+            found = true;
+        }
+    }
+    d_->noMatch = !found;
+    if (!found) {
+        d_->pos = Pos::Unset;
+        d_->bof = d_->eof = false;
+    }
+}
+
+bool Recordset::NoMatch() const {
+    return d_->noMatch;
+}
+
+QVariant Recordset::Value(const QString& field) const {
+    Connection& c = d_->conn();
+    const int i = d_->fieldIndex(field);
+    if (d_->editMode != 0) {
+        return d_->buffer[i];
+    }
+    d_->requireCurrent();
+    Statement s = c.query(QStringLiteral("SELECT ") + d_->fields[i].quoted + QStringLiteral(" FROM ") +
+                          d_->quotedTable + QStringLiteral(" WHERE rowid = ?1"));
+    s.bind(1, d_->rowid);
+    if (!s.step()) {
+        fail(err::RecordDeleted);
+    }
+    return s.value(0);
+}
+
+void Recordset::SetValue(const QString& field, const QVariant& value) {
+    d_->conn();
+    const int i = d_->fieldIndex(field);
+    if (d_->editMode == 0) {
+        fail(err::UpdateWithoutAddNew);
+    }
+    if (d_->fields[i].isRowid) {
+        fail(err::FieldNotUpdatable, d_->fields[i].name);
+    }
+    d_->buffer[i] = value;
+}
+
+void Recordset::AddNew() {
+    Connection& c = d_->conn();
+    if (c.readOnly()) {
+        fail(err::ReadOnlyDb);
+    }
+    d_->dropPending();
+    d_->buffer.assign(d_->fields.size(), QVariant());
+    d_->editMode = 2;
+}
+
+void Recordset::Edit() {
+    Connection& c = d_->conn();
+    if (c.readOnly()) {
+        fail(err::ReadOnlyDb);
+    }
+    d_->requireCurrent();
+    std::vector<QVariant> values;
+    {
+        Statement s = c.query(d_->selectPlain() + QStringLiteral(" WHERE rowid = ?1"));
+        s.bind(1, d_->rowid);
+        if (!s.step()) {
+            fail(err::RecordDeleted);
+        }
+        for (size_t i = 0; i < d_->fields.size(); ++i) {
+            values.push_back(s.value(int(i) + 1));
+        }
+    }
+    d_->buffer = std::move(values);
+    d_->editRowid = d_->rowid;
+    d_->editMode = 1;
+}
+
+void Recordset::Update() {
+    Connection& c = d_->conn();
+    if (d_->editMode == 0) {
+        fail(err::UpdateWithoutAddNew);
+    }
+    // The field rules first, so that a refused record leaves the table untouched.
+    QStringList names;
+    std::vector<QVariant> values;
+    for (size_t i = 0; i < d_->fields.size(); ++i) {
+        const FieldInfo& f = d_->fields[i];
+        if (f.isRowid) {
+            continue;
+        }
+        QVariant v = d_->buffer[i];
+        const QString qualified = d_->table + u'.' + f.name;
+        if (f.isText) {
+            // Every text field of ours is required and takes no zero-length text.
+            if (v.isNull()) {
+                fail(err::FieldIsNull, qualified);
+            }
+            const QString text = v.toString();
+            if (text.size() > f.size) {
+                fail(err::FieldTooSmall);
+            }
+            if (text.isEmpty()) {
+                fail(err::ZeroLength, qualified);
+            }
+            v = text;
+        }
+        names << f.quoted;
+        values.push_back(v);
+    }
+
+    if (d_->editMode == 2) {
+        QStringList params;
+        for (int i = 1; i <= int(names.size()); ++i) {
+            params << QStringLiteral("?%1").arg(i);
+        }
+        const QString sql = names.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d_->quotedTable)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(d_->quotedTable, names.join(QStringLiteral(", ")),
+                                           params.join(QStringLiteral(", ")));
+        // The record number is a 32-bit Long: a number beyond it is never stored.
+        c.exec("SAVEPOINT addNew");
+        try {
+            Statement s = c.query(sql);
+            for (size_t i = 0; i < values.size(); ++i) {
+                s.bind(int(i) + 1, values[i]);
+            }
+            s.run();
+            if (sqlite3_last_insert_rowid(c.db()) > std::numeric_limits<qint32>::max()) {
+                fail(err::Overflow);
+            }
+            c.exec("RELEASE addNew");
+        } catch (...) {
+            sqlite3_exec(c.db(), "ROLLBACK TO addNew; RELEASE addNew", nullptr, nullptr, nullptr);
+            throw;
+        }
+        c.changed();
+        d_->dropPending();  // the current record stays what it was
+        return;
+    }
+
+    QStringList assignments;
+    for (int i = 0; i < int(names.size()); ++i) {
+        assignments << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
+    }
+    if (!assignments.isEmpty()) {
+        const int rowidParam = int(names.size()) + 1;
+        Statement s = c.query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                  .arg(d_->quotedTable, assignments.join(QStringLiteral(", ")))
+                                  .arg(rowidParam));
+        for (size_t i = 0; i < values.size(); ++i) {
+            s.bind(int(i) + 1, values[i]);
+        }
+        s.bind(rowidParam, d_->editRowid);
+        s.run();
+        if (sqlite3_changes(c.db()) == 0) {
+            fail(err::RecordDeleted);
+        }
+        c.changed();
+    }
+    // The edited record is the current one, at its new place in the index.
+    Statement s = c.query(d_->selectPlain() + QStringLiteral(" WHERE rowid = ?1"));
+    s.bind(1, d_->editRowid);
+    d_->dropPending();
+    if (s.step()) {
+        d_->standOn(s);
+    }
+}
+
+void Recordset::CancelUpdate() {
+    d_->conn();
+    if (d_->editMode == 0) {
+        fail(err::UpdateWithoutAddNew);
+    }
+    d_->dropPending();
+}
+
+void Recordset::Delete() {
+    Connection& c = d_->conn();
+    if (c.readOnly()) {
+        fail(err::ReadOnlyDb);
+    }
+    d_->requireCurrent();
+    d_->dropPending();
+    Statement s = c.query(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(d_->quotedTable));
+    s.bind(1, d_->rowid);
+    s.run();
+    if (sqlite3_changes(c.db()) == 0) {
+        fail(err::RecordDeleted);
+    }
+    c.changed();
+    // The key stays, so that MoveNext goes on from the deleted record's place.
+    d_->pos = Pos::Deleted;
+}
+
+void Recordset::Close() {
+    d_->dropPending();
+    d_->c.reset();
+}
+
+int Recordset::EditMode() const {
+    return d_->editMode;
+}
+
+long Recordset::RecordCount() const {
+    Connection& c = d_->conn();
+    if (d_->countGeneration != c.generation()) {
+        Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable);
+        d_->count = s.step() ? long(s.int64(0)) : 0;
+        d_->countGeneration = c.generation();
+    }
+    return d_->count;
+}
+
+long Recordset::AbsolutePosition() const {
+    Connection& c = d_->conn();
+    if (d_->pos != Pos::On) {
+        return -1;
+    }
+    {
+        // The key as stored now: another cursor may have changed the record.
+        Statement s = c.query(d_->selectPlain() + QStringLiteral(" WHERE rowid = ?1"));
+        s.bind(1, d_->rowid);
+        if (!s.step()) {
+            return -1;
+        }
+        d_->keyValue = d_->keyOf(s);
+    }
+    if (d_->keyComparable) {
+        // The last checkpoint at or before the record, then a walk from there, which needs no
+        // comparisons.
+        const PositionIndex& p = d_->positions();
+        size_t lo = 0;
+        size_t hi = p.keys.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (d_->compareKeys(p.keys[mid], p.rowids[mid], d_->keyValue, d_->rowid) <= 0) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        if (lo > 0) {
+            const size_t checkpoint = lo - 1;
+            Statement s = c.query(QStringLiteral("SELECT rowid FROM ") + d_->quotedTable + d_->indexedBy +
+                                  d_->from() + d_->order(true) + QStringLiteral(" LIMIT ?3"));
+            s.bind(1, p.keys[checkpoint]);
+            if (!d_->keyUnique) {
+                s.bind(2, p.rowids[checkpoint]);
+            }
+            s.bind(3, qint64(PositionIndex::kStride));
+            for (long step = 0; s.step(); ++step) {
+                if (s.int64(0) == d_->rowid) {
+                    return long(checkpoint) * PositionIndex::kStride + step;
+                }
+            }
+        }
+        return -1;  // the record is gone
+    }
+    Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable + d_->indexedBy +
+                          d_->beyond(false));
+    s.bind(1, d_->keyValue);
+    if (!d_->keyUnique) {
+        s.bind(2, d_->rowid);
+    }
+    return s.step() ? long(s.int64(0)) : -1;
+}
+
+void Recordset::setAbsolutePosition(long position) {
+    d_->conn();
+    d_->dropPending();
+    if (position < 0) {
+        fail(err::NoCurrentRecord);
+    }
+    bool found = false;
+    d_->rowsAt(position, 1, [&](const Statement& s) {
+        d_->standOn(s);
+        found = true;
+    });
+    if (!found) {
+        fail(err::NoCurrentRecord);
+    }
+}
+
+std::optional<Row> Recordset::current() const {
+    if (!d_->c || d_->pos != Pos::On) {
+        return std::nullopt;
+    }
+    Statement s = d_->c->query(d_->selectPlain() + QStringLiteral(" WHERE rowid = ?1"));
+    s.bind(1, d_->rowid);
+    if (!s.step()) {
+        return std::nullopt;
+    }
+    return d_->rowFrom(s);
+}
+
+std::vector<Row> Recordset::ReadRows(long position, long count) const {
+    Connection& c = d_->conn();
+    std::vector<Row> rows;
+    if (position < 0 || count <= 0) {
+        return rows;
+    }
+    State::Anchor& a = d_->anchor;
+    auto take = [&](const Statement& s) {
+        rows.push_back(d_->rowFrom(s));
+        a.rowid = s.int64(0);
+        a.key = d_->keyOf(s);
+    };
+    const long skip = position - a.position - 1;
+    if (a.valid && a.generation == c.generation() && skip >= 0 && skip < PositionIndex::kStride) {
+        // Reading on from the last row read: no need of the checkpoints.
+        Statement s = c.query(d_->select() + d_->beyond(true) + d_->order(true) +
+                              QStringLiteral(" LIMIT ?4 OFFSET ?3"));
+        s.bind(1, a.key);
+        if (!d_->keyUnique) {
+            s.bind(2, a.rowid);
+        }
+        s.bind(3, qint64(skip)).bind(4, qint64(count));
+        while (s.step()) {
+            take(s);
+        }
+    } else {
+        d_->rowsAt(position, count, take);
+    }
+    a.valid = !rows.empty();
+    a.generation = c.generation();
+    a.position = position + long(rows.size()) - 1;
+    return rows;
+}
+
+std::shared_ptr<Recordset> Recordset::Clone() const {
+    d_->conn();
+    auto clone = std::make_shared<Recordset>(d_->c, d_->table);
+    if (!d_->indexName.isEmpty()) {
+        clone->setIndex(d_->indexName);
+    }
+    // A clone starts without a current record.
+    clone->d_->pos = Pos::Unset;
+    clone->d_->bof = clone->d_->eof = false;
+    return clone;
+}
+
+}  // namespace pemlyn::engine

@@ -1,0 +1,115 @@
+#pragma once
+// The main window as plain state, every control under its own name.
+#include "forms/controls.h"
+#include "forms/datacontrol.h"
+
+#include <array>
+
+namespace pemlyn {
+
+class FrmMain : public FormState {
+    Q_OBJECT
+  public:
+    explicit FrmMain(QObject* parent = nullptr);
+
+    // Draft frame.
+    FrameState fraSigWithTag{QStringLiteral("fraSigWithTag")};
+    TextBoxState txtDisplay{QStringLiteral("txtDisplay")};
+    ButtonState cmdReload{QStringLiteral("cmdReload")};
+    ButtonState cmdSignatureDisplay{QStringLiteral("cmdSignatureDisplay")};
+    ButtonState cmdSaveSig{QStringLiteral("cmdSaveSig")};
+    ButtonState cmdSignatureClear{QStringLiteral("cmdSignatureClear")};
+    ButtonState cmdTimer{QStringLiteral("cmdTimer")};
+
+    // Signature editor frame.
+    FrameState fraSignatureName{QStringLiteral("fraSignatureName")};
+    TextBoxState txtSignatureEditor{QStringLiteral("txtSignatureEditor")};
+
+    // Tagline database frame.
+    FrameState fraTaglineDB{QStringLiteral("fraTaglineDB")};
+    DataControlState dtaTagline{QStringLiteral("dtaTagline")};
+    BoundComboState dbcTagline{QStringLiteral("dbcTagline"), dtaTagline};
+    TextBoxState txtTaglineEdit{QStringLiteral("txtTaglineEdit")};
+    ButtonState cmdAdd{QStringLiteral("cmdAdd")};
+    ButtonState cmdEdit{QStringLiteral("cmdEdit")};
+    ButtonState cmdCancel{QStringLiteral("cmdCancel")};
+    ButtonState cmdVariable{QStringLiteral("cmdVariable")};
+    ButtonState cmdDelete{QStringLiteral("cmdDelete")};
+
+    StatusBarState sbTop{QStringLiteral("sbTop"), 2};
+    StatusBarState sbMain{QStringLiteral("sbMain"), 5};
+    TimerState tmrMain{QStringLiteral("tmrMain")};
+    CommonDialogState CommonDialog1;
+    ControlState TrayIcon1{QStringLiteral("TrayIcon1")};  // its text is the tip text
+
+    // Menu bar, in order; the last two are shown only as pop-up menus.
+    MenuItemState mnuFile{QStringLiteral("mnuFile"), QStringLiteral("&File")};
+    MenuItemState mnuDB{QStringLiteral("mnuDB"), QStringLiteral("&Database")};
+    MenuItemState mnuSetup{QStringLiteral("mnuSetup"), QStringLiteral("&Setup")};
+    MenuItemState mnuOptions{QStringLiteral("mnuOptions"), QStringLiteral("Options")};
+    MenuItemState mnuHelp{QStringLiteral("mnuHelp"), QStringLiteral("&Help")};
+    MenuItemState cmnuContext{QStringLiteral("cmnuContext"), QStringLiteral("Context Menu")};
+    MenuItemState mnuHolder{QStringLiteral("mnuHolder"), QStringLiteral("Holder")};
+    std::vector<MenuItemState*> menuBar() {
+        return {&mnuFile, &mnuDB, &mnuSetup, &mnuOptions, &mnuHelp, &cmnuContext, &mnuHolder};
+    }
+
+    MenuItemState& mnuFileSelect;
+    MenuItemState& mnuFileSave;
+    MenuItemState& mnuFileSaveAs;
+    MenuItemState& mnuFileBar1;
+    MenuItemState& mnuFileSaveSettings;
+    MenuItemState& mnuFileBar2;
+    MenuItemState& mnuFileExit;
+
+    MenuItemState& mnuDBSelect;
+    MenuItemState& mnuDBCreate;
+    MenuItemState& mnuDBSaveAs;
+    MenuItemState& mnuDBBar1;
+    MenuItemState& mnuDBSort;
+
+    MenuItemState& mnuSetupSeq;
+    MenuItemState& mnuSetupRandom;
+    MenuItemState& mnuSetupSequential;
+    MenuItemState& mnuSetupStatic;
+    MenuItemState& mnuSetupBar1;
+    MenuItemState& mnuSetupFreq;
+    MenuItemState& mnuSetupDaily;
+    MenuItemState& mnuSetupVariable;
+    MenuItemState& mnuSetupOnLoad;
+    MenuItemState& mnuSetupMar2;
+    MenuItemState& mnuSetupDemo;
+
+    MenuItemState& mnuOptionsWarn;
+    MenuItemState& mnuOptionsTerm;
+    MenuItemState& mnuOptionsDisable;
+    MenuItemState& mnuOptionsSpawn;
+    MenuItemState& mnuOptionsSpawnConfig;
+    MenuItemState& mnuOptionsSpawnMe;
+
+    MenuItemState& mnuHelpWhatThis;
+    MenuItemState& mnuHelpHelp;
+    MenuItemState& mnuHelpBar1;
+    MenuItemState& mnuHelpContents;
+    MenuItemState& mnuHelpRevision;
+    MenuItemState& mnuHelpBar2;
+    MenuItemState& mnuHelpAbout;
+
+    MenuItemState& cmnuReload;
+    MenuItemState& cmnuDisplay;
+    MenuItemState& cmnuSave;
+    MenuItemState& cmnuClear;
+    MenuItemState& cmnuTimer;
+
+    // The tray menu's control array, indexes 1 to 7.
+    MenuItemState& IconFunction(int index) { return *mnuHolder.items().at(static_cast<size_t>(index - 1)); }
+
+    // Keep the modes while the demonstration runs; empty otherwise.
+    QString savedFrequency;
+    QString savedSequencer;
+
+    // Every control, for the bindings and for lookups by name in tests.
+    std::vector<ControlState*> controls();
+};
+
+}  // namespace pemlyn

@@ -1,0 +1,37 @@
+#pragma once
+// The dialogs of a run without a display: every box is one line on standard error,
+// "Pemlyn: <title>: <text>", and takes its default answer at once. Nothing waits for an answer
+// that cannot come.
+#include "core/ports.h"
+
+#include <functional>
+
+namespace pemlyn {
+
+class ConsoleDialogs : public Dialogs {
+  public:
+    using Writer = std::function<void(const QString& line)>;
+    // Writes to standard error unless given another writer.
+    explicit ConsoleDialogs(Writer writer = {});
+
+    // The default button's answer.
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    // OK: the default text.
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    // Cancelled: no file can be chosen.
+    void ShowOpen(CommonDialogState& dialog) override;
+    void ShowHelp(CommonDialogState& dialog) override;
+    // Loads the form, reports it, presses its default button, and closes it if it is still open.
+    void ShowModal(FormState& form) override;
+    // Nothing: there is no window to click in.
+    void PopupMenu(MenuItemState& menu, int style) override;
+    void EnterWhatsThisMode() override;
+
+    // The one line for a box.
+    static QString Line(const QString& title, const QString& text);
+
+  private:
+    Writer write_;
+};
+
+}  // namespace pemlyn

@@ -1,0 +1,121 @@
+#include "platform/display.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+
+#ifndef Q_OS_WIN
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#endif
+
+namespace pemlyn {
+
+namespace {
+
+#ifndef Q_OS_WIN
+bool connectUnix(const QByteArray& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (static_cast<size_t>(path.size()) + offset >= sizeof(address.sun_path)) {
+        return false;
+    }
+    std::memcpy(address.sun_path + offset, path.constData(), static_cast<size_t>(path.size()));
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                    static_cast<size_t>(path.size()) + (abstract ? 0 : 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool connectTcp(const QByteArray& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found) != 0) {
+        return false;
+    }
+    bool ok = false;
+    for (addrinfo* a = found; a != nullptr && !ok; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd >= 0) {
+            ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+            ::close(fd);
+        }
+    }
+    ::freeaddrinfo(found);
+    return ok;
+}
+
+// DISPLAY is [host]:number[.screen]; an empty host or "unix" means the local socket.
+bool xDisplayReachable(const QString& display) {
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        return false;
+    }
+    const QString host = display.left(colon);
+    bool numeric = false;
+    const int number = display.mid(colon + 1).section(QLatin1Char('.'), 0, 0).toInt(&numeric);
+    if (!numeric || number < 0) {
+        return false;
+    }
+    if (host.startsWith(QLatin1Char('/'))) {
+        return connectUnix(QFile::encodeName(host), false);  // a socket path of its own
+    }
+    if (host.isEmpty() || host == QLatin1String("unix")) {
+        const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        return connectUnix(path, true) || connectUnix(path, false);
+    }
+    return connectTcp(host.toUtf8(), 6000 + number);
+}
+
+bool waylandReachable(const QString& name) {
+    QString path = name;
+    if (!QDir::isAbsolutePath(path)) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) {
+            return false;
+        }
+        path = runtime + QLatin1Char('/') + name;
+    }
+    return connectUnix(QFile::encodeName(path), false);
+}
+
+bool toolkitHasWayland() {
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
+}
+#endif
+
+}  // namespace
+
+std::optional<QString> FindDisplay() {
+#ifdef Q_OS_WIN
+    return QString();
+#else
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        return QString();
+    }
+    const QString x = qEnvironmentVariable("DISPLAY");
+    if (!x.isEmpty() && xDisplayReachable(x)) {
+        return QStringLiteral("xcb");
+    }
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty() && toolkitHasWayland() && waylandReachable(wayland)) {
+        return QStringLiteral("wayland");
+    }
+    return std::nullopt;
+#endif
+}
+
+}  // namespace pemlyn

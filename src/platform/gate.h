@@ -1,0 +1,88 @@
+#pragma once
+// The window system on demand. Nothing of the toolkit is loaded until a window or a box must really
+// be shown; then the widgets module is loaded (or, where the widgets are linked in, called) and
+// brings the toolkit up. Where no display can be opened, boxes go to standard error instead.
+#include "app/windowsystem.h"
+#include "platform/consoledialogs.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLibrary;
+
+namespace pemlyn {
+
+class WindowSystemGate {
+  public:
+    // `linked`: the widgets' entry point when they are linked into the program; null to load them
+    // from the module beside the program.
+    WindowSystemGate(int& argc, char** argv, QString programDir, OpenWindowSystemFunction linked);
+    ~WindowSystemGate();
+
+    // The window system, brought up on the first call; null when no display can be opened or the
+    // toolkit could not start (said once on standard error).
+    WindowSystem* open();
+    // Null until open() has succeeded.
+    WindowSystem* current() const { return system_; }
+    // Ends the window system and its windows (before the forms they show go away).
+    void close();
+
+  private:
+    int& argc_;
+    char** argv_;
+    QString programDir_;
+    OpenWindowSystemFunction linked_;
+    std::unique_ptr<QLibrary> module_;
+    WindowSystem* system_ = nullptr;
+    bool tried_ = false;
+};
+
+// The Dialogs port of the program: the window system's dialogs, or the console's without a display.
+class GateDialogs : public Dialogs {
+  public:
+    explicit GateDialogs(WindowSystemGate& gate) : gate_(gate) {}
+    int MsgBox(const QString& text, int style, const QString& title) override;
+    QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    void ShowOpen(CommonDialogState& dialog) override;
+    void ShowHelp(CommonDialogState& dialog) override;
+    void ShowModal(FormState& form) override;
+    void PopupMenu(MenuItemState& menu, int style) override;
+    void EnterWhatsThisMode() override;
+
+  private:
+    Dialogs& target();
+    WindowSystemGate& gate_;
+    ConsoleDialogs console_;
+};
+
+// The screen once the window system is up; before that no screen is known (0 × 0): a window
+// placed then is placed again when it is first shown.
+class GateScreen : public Screen {
+  public:
+    explicit GateScreen(WindowSystemGate& gate) : gate_(gate) {}
+    double widthTwips() const override;
+    double heightTwips() const override;
+
+  private:
+    WindowSystemGate& gate_;
+};
+
+// The process: ending it at once, and the system tray of the window system.
+class ProcessShell : public Shell {
+  public:
+    explicit ProcessShell(WindowSystemGate& gate) : gate_(gate) {}
+    // Runs the before-end steps (release what outlives the process otherwise), flushes the
+    // standard streams and ends the process without running any more events or destructors.
+    void End(int exitStatus) override;
+    bool SystemTrayAvailable() override;
+
+    std::vector<std::function<void()>> beforeEnd;
+
+  private:
+    WindowSystemGate& gate_;
+};
+
+}  // namespace pemlyn

@@ -1,0 +1,53 @@
+#include "platform/settingsstore.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QVariant>
+
+namespace pemlyn {
+
+IniSettingsStore::IniSettingsStore() = default;
+
+IniSettingsStore::IniSettingsStore(QString filePath) : fixedPath_(std::move(filePath)) {}
+
+QString IniSettingsStore::filePath(const QString& app) const {
+    if (!fixedPath_.isEmpty()) {
+        return fixedPath_;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + app +
+           QLatin1Char('/') + app + QStringLiteral(".ini");
+}
+
+QString IniSettingsStore::GetSetting(const QString& app, const QString& section, const QString& key,
+                                     const QString& defaultValue) {
+    // A fresh QSettings per call: it sees the file as it is now; Qt keeps the parsed file cached.
+    QSettings settings(filePath(app), QSettings::IniFormat);
+    settings.beginGroup(section);
+    if (!settings.contains(key)) {
+        return defaultValue;
+    }
+    // Everything we write comes back as a string. A hand-edited file can hold what QSettings reads
+    // as something else: an unquoted "a, b" is a list, "@Invalid()" nothing. Give back the closest
+    // text, never the default, since the key is present.
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList().join(QStringLiteral(", "));
+    }
+    if (value.canConvert<QString>()) {
+        return value.toString();
+    }
+    return QString();
+}
+
+void IniSettingsStore::SaveSetting(const QString& app, const QString& section, const QString& key,
+                                   const QString& value) {
+    QSettings settings(filePath(app), QSettings::IniFormat);
+    settings.beginGroup(section);
+    settings.setValue(key, value);
+    settings.endGroup();
+    // Written now (atomically, by QSettings), not at some later event: the program may end right after.
+    settings.sync();
+}
+
+}  // namespace pemlyn

@@ -1,0 +1,585 @@
+#include "widgets/binders.h"
+
+#include "widgets/helpwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWidget>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pemlyn {
+
+namespace {
+
+int dpiX(const QPaintDevice* device) {
+    return device ? device->logicalDpiX() : 96;
+}
+int dpiY(const QPaintDevice* device) {
+    return device ? device->logicalDpiY() : 96;
+}
+
+// Shows or hides a child only when the state asks for a change, so that showing a child of a
+// hidden window does not count as an explicit show.
+void applyVisible(QWidget* widget, bool visible) {
+    if (widget->isHidden() == visible) {
+        widget->setVisible(visible);
+    }
+}
+
+// The classic mouse button codes.
+int buttonCode(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// ---- text boxes -------------------------------------------------------------------------------
+
+// Mouse presses in a text box go to its form's mouse-down handler; true when the event is used up.
+bool routeMouseDown(TextBoxState* state, QEvent* event) {
+    if (!state || !state->onMouseDown) {
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        const int code = buttonCode(static_cast<QMouseEvent*>(event)->button());
+        if (code != 0) {
+            auto handler = state->onMouseDown;  // the handler may replace itself
+            handler(code);
+        }
+        return false;
+    }
+    // The box's own mouse-down handler decides what a right press shows.
+    return event->type() == QEvent::ContextMenu;
+}
+
+class PlainTextBinder : public QObject {
+  public:
+    PlainTextBinder(QPlainTextEdit* edit, TextBoxState& state) : QObject(edit), edit_(edit), state_(&state) {
+        edit->setTabChangesFocus(true);
+        edit->viewport()->installEventFilter(this);
+        connect(&state, &ControlState::changed, this, &PlainTextBinder::sync);
+        connect(edit, &QPlainTextEdit::textChanged, this, &PlainTextBinder::push);
+        connect(edit, &QPlainTextEdit::cursorPositionChanged, this, &PlainTextBinder::push);
+        connect(edit, &QPlainTextEdit::selectionChanged, this, &PlainTextBinder::push);
+        sync();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return routeMouseDown(state_, event) || QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QString widgetText() const {
+        // toPlainText would turn non-breaking spaces into blanks.
+        QString text = edit_->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+        return text;
+    }
+
+    void push() {
+        if (syncing_ || !state_) {
+            return;
+        }
+        const QString shown = widgetText();
+        if (textForWidget(state_->text()) != shown) {
+            state_->setTextFromUser(textFromWidget(shown));
+        }
+        const QTextCursor cursor = edit_->textCursor();
+        const int from = std::min(cursor.anchor(), cursor.position());
+        const int to = std::max(cursor.anchor(), cursor.position());
+        const int start = widgetToFormPosition(state_->text(), from);
+        const int end = widgetToFormPosition(state_->text(), to);
+        state_->setSelection(start, end - start);
+    }
+
+    void sync() {
+        if (!state_) {
+            return;
+        }
+        syncing_ = true;
+        const QString& text = state_->text();
+        const QString shown = textForWidget(text);
+        if (widgetText() != shown) {
+            edit_->setPlainText(shown);
+        }
+        const int size = static_cast<int>(text.size());
+        const int start = std::clamp(state_->selStart(), 0, size);
+        const int end = std::clamp(start + state_->selLength(), start, size);
+        const int from = formToWidgetPosition(text, start);
+        const int to = formToWidgetPosition(text, end);
+        QTextCursor cursor = edit_->textCursor();
+        if (std::min(cursor.anchor(), cursor.position()) != from ||
+            std::max(cursor.anchor(), cursor.position()) != to) {
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            edit_->setTextCursor(cursor);
+        }
+        if (edit_->isReadOnly() != state_->locked()) {
+            edit_->setReadOnly(state_->locked());
+        }
+        if (state_->locked()) {
+            // Locked boxes keep their text selectable, like the classic ones.
+            edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        }
+        edit_->setEnabled(state_->enabled());
+        applyVisible(edit_, state_->visible());
+        syncing_ = false;
+    }
+
+    QPlainTextEdit* edit_;
+    QPointer<TextBoxState> state_;
+    bool syncing_ = false;
+};
+
+class LineEditBinder : public QObject {
+  public:
+    LineEditBinder(QLineEdit* edit, TextBoxState& state) : QObject(edit), edit_(edit), state_(&state) {
+        edit->installEventFilter(this);
+        connect(&state, &ControlState::changed, this, &LineEditBinder::sync);
+        connect(edit, &QLineEdit::textChanged, this, &LineEditBinder::push);
+        connect(edit, &QLineEdit::cursorPositionChanged, this, &LineEditBinder::push);
+        connect(edit, &QLineEdit::selectionChanged, this, &LineEditBinder::push);
+        sync();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return routeMouseDown(state_, event) || QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void push() {
+        if (syncing_ || !state_) {
+            return;
+        }
+        if (edit_->text() != state_->text()) {
+            state_->setTextFromUser(edit_->text());
+        }
+        if (edit_->hasSelectedText()) {
+            state_->setSelection(edit_->selectionStart(), edit_->selectionLength());
+        } else {
+            state_->setSelection(edit_->cursorPosition(), 0);
+        }
+    }
+
+    void sync() {
+        if (!state_) {
+            return;
+        }
+        syncing_ = true;
+        if (edit_->text() != state_->text()) {
+            edit_->setText(state_->text());
+        }
+        const int start = state_->selStart();
+        const int length = state_->selLength();
+        const int shownStart = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+        const int shownLength = edit_->hasSelectedText() ? edit_->selectionLength() : 0;
+        if (shownStart != start || shownLength != length) {
+            if (length > 0) {
+                edit_->setSelection(start, length);
+            } else {
+                edit_->setCursorPosition(start);
+            }
+        }
+        edit_->setReadOnly(state_->locked());
+        edit_->setEnabled(state_->enabled());
+        applyVisible(edit_, state_->visible());
+        syncing_ = false;
+    }
+
+    QLineEdit* edit_;
+    QPointer<TextBoxState> state_;
+    bool syncing_ = false;
+};
+
+// ---- menus ------------------------------------------------------------------------------------
+
+const char* const kMenuItemProperty = "pemlynMenuItem";
+
+void bindAction(QAction* action, MenuItemState& item, bool runHandler) {
+    action->setProperty(kMenuItemProperty, QVariant::fromValue<QObject*>(&item));
+    if (item.helpContextId() != 0) {
+        action->setWhatsThis(helpTopicText(item.helpContextId()));
+    }
+    auto sync = [action, &item] {
+        action->setSeparator(item.isSeparator());
+        // A separator with text would be drawn as a titled section.
+        const QString text = item.isSeparator() ? QString() : item.caption();
+        if (action->text() != text) {
+            action->setText(text);
+        }
+        action->setEnabled(item.enabled());
+        action->setVisible(item.visible());
+        // Only a checked item shows a mark; the mark is never the user's to toggle.
+        action->setCheckable(item.checked());
+        action->setChecked(item.checked());
+    };
+    QObject::connect(&item, &ControlState::changed, action, sync);
+    sync();
+    if (runHandler) {
+        QObject::connect(action, &QAction::triggered, action, [action, &item, sync] {
+            QPointer<QAction> alive(action);
+            item.press();
+            if (alive) {
+                sync();  // the toolkit may have toggled the mark
+            }
+        });
+    }
+}
+
+void populate(QMenu* menu, MenuItemState& parent, MenuTriggers triggers) {
+    for (MenuItemState* item : parent.items()) {
+        if (item->items().empty()) {
+            auto* action = new QAction(menu);
+            menu->addAction(action);
+            bindAction(action, *item, triggers == MenuTriggers::RunHandlers);
+        } else {
+            auto* sub = new QMenu(menu);
+            sub->setAttribute(Qt::WA_WindowPropagation);  // the window's font
+            sub->setObjectName(item->name());
+            populate(sub, *item, triggers);
+            menu->addMenu(sub);
+            bindAction(sub->menuAction(), *item, false);
+        }
+    }
+}
+
+// ---- windows ----------------------------------------------------------------------------------
+
+class FormBinder : public QObject {
+  public:
+    FormBinder(QWidget* window, FormState& form) : QObject(window), window_(window), form_(&form) {
+        lastLeft_ = form.left();
+        lastTop_ = form.top();
+        window->installEventFilter(this);
+        connect(&form, &FormState::changed, this, &FormBinder::sync);
+        connect(&form, &FormState::unloaded, this, [this] {
+            syncing_ = true;
+            window_->hide();
+            syncing_ = false;
+        });
+        updateSize();
+        sync();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || !form_) {
+            return QObject::eventFilter(watched, event);
+        }
+        switch (event->type()) {
+            case QEvent::WindowStateChange:
+                if (!syncing_) {
+                    const bool minimized = window_->windowState() & Qt::WindowMinimized;
+                    form_->setWindowState(minimized ? FormState::WindowState::Minimized
+                                                    : FormState::WindowState::Normal);
+                }
+                break;
+            case QEvent::Show:
+            case QEvent::Hide:
+                // The window system hides and shows minimised windows on its own; only explicit
+                // showing and hiding is the form's visibility.
+                if (!syncing_ && !event->spontaneous()) {
+                    form_->setVisible(event->type() == QEvent::Show);
+                }
+                updateSize();
+                break;
+            case QEvent::Move:
+                if (!syncing_ && window_->isVisible()) {
+                    const QPoint at = window_->pos();
+                    if (twipsToPixelsX(form_->left(), window_) != at.x() ||
+                        twipsToPixelsY(form_->top(), window_) != at.y()) {
+                        lastLeft_ = pixelsToTwipsX(at.x(), window_);
+                        lastTop_ = pixelsToTwipsY(at.y(), window_);
+                        syncing_ = true;  // the form follows; nothing to push back
+                        form_->setLeft(lastLeft_);
+                        form_->setTop(lastTop_);
+                        syncing_ = false;
+                    }
+                }
+                break;
+            case QEvent::Resize:
+                updateSize();
+                break;
+            case QEvent::Close:
+                if (form_->isLoaded()) {
+                    QPointer<QWidget> alive(window_);
+                    if (!form_->unload()) {
+                        event->ignore();
+                        return true;
+                    }
+                    if (!alive) {
+                        return true;
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void updateSize() {
+        if (!form_) {
+            return;
+        }
+        QSize size = window_->frameGeometry().size();
+        if (!window_->isVisible()) {
+            size = size.expandedTo(window_->size());
+        }
+        form_->setSize(pixelsToTwipsX(size.width(), window_), pixelsToTwipsY(size.height(), window_));
+    }
+
+    void sync() {
+        if (!form_ || syncing_) {
+            return;
+        }
+        syncing_ = true;
+        if (window_->windowTitle() != form_->caption()) {
+            window_->setWindowTitle(form_->caption());
+        }
+        const bool wantMinimized = form_->windowState() == FormState::WindowState::Minimized;
+        const Qt::WindowStates states = window_->windowState();
+        if (bool(states & Qt::WindowMinimized) != wantMinimized) {
+            window_->setWindowState(wantMinimized ? (states | Qt::WindowMinimized)
+                                                  : (states & ~Qt::WindowMinimized));
+        }
+        // Place the window only when the form's place changed, so the window system's own
+        // placement stands until the form sets one.
+        if (form_->left() != lastLeft_ || form_->top() != lastTop_) {
+            lastLeft_ = form_->left();
+            lastTop_ = form_->top();
+            window_->move(twipsToPixelsX(lastLeft_, window_), twipsToPixelsY(lastTop_, window_));
+        }
+        if (form_->visible() != window_->isVisible()) {
+            if (form_->visible()) {
+                window_->show();
+                window_->raise();
+                window_->activateWindow();
+            } else {
+                window_->hide();
+            }
+        }
+        syncing_ = false;
+    }
+
+    QWidget* window_;
+    QPointer<FormState> form_;
+    double lastLeft_ = 0;
+    double lastTop_ = 0;
+    bool syncing_ = false;
+};
+
+}  // namespace
+
+int twipsToPixelsX(double twips, const QPaintDevice* device) {
+    return static_cast<int>(std::lround(twips * dpiX(device) / 1440.0));
+}
+
+int twipsToPixelsY(double twips, const QPaintDevice* device) {
+    return static_cast<int>(std::lround(twips * dpiY(device) / 1440.0));
+}
+
+double pixelsToTwipsX(int pixels, const QPaintDevice* device) {
+    return pixels * 1440.0 / dpiX(device);
+}
+
+double pixelsToTwipsY(int pixels, const QPaintDevice* device) {
+    return pixels * 1440.0 / dpiY(device);
+}
+
+QRect twipsRect(double left, double top, double width, double height, const QPaintDevice* device) {
+    const int x = twipsToPixelsX(left, device);
+    const int y = twipsToPixelsY(top, device);
+    // Round the far edges so that neighbours that touch in twips touch in pixels.
+    const int right = twipsToPixelsX(left + width, device);
+    const int bottom = twipsToPixelsY(top + height, device);
+    return QRect(x, y, right - x, bottom - y);
+}
+
+QFont classicUiFont() {
+    static const QFont font = [] {
+        QFont f;
+        f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                       QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                       QStringLiteral("DejaVu Sans")});
+        f.setStyleHint(QFont::SansSerif);
+        f.setPointSizeF(8.0);
+        // The classic face averages 5.75 pixels a character over the alphabet at 96 dpi; wider
+        // faces are scaled down to that width.
+        const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+        const double target = 5.75 * dpi / 96.0;
+        const double average = QFontMetricsF(f).horizontalAdvance(alphabet) / alphabet.size();
+        if (average > target) {
+            f.setPointSizeF(std::floor(8.0 * target / average * 4.0) / 4.0);
+        }
+        return f;
+    }();
+    return font;
+}
+
+QString textForWidget(const QString& formText) {
+    QString text = formText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString textFromWidget(const QString& widgetText) {
+    QString text = widgetText;
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+int formToWidgetPosition(const QString& formText, int position) {
+    position = std::clamp(position, 0, static_cast<int>(formText.size()));
+    int shown = 0;
+    for (int i = 0; i < position; ++i) {
+        // A CR that starts a CR LF pair is not shown on its own.
+        if (formText[i] == QLatin1Char('\r') && i + 1 < formText.size() &&
+            formText[i + 1] == QLatin1Char('\n')) {
+            continue;
+        }
+        ++shown;
+    }
+    return shown;
+}
+
+int widgetToFormPosition(const QString& formText, int widgetPosition) {
+    int shown = 0;
+    int i = 0;
+    const int size = static_cast<int>(formText.size());
+    while (i < size && shown < widgetPosition) {
+        if (formText[i] == QLatin1Char('\r') && i + 1 < size && formText[i + 1] == QLatin1Char('\n')) {
+            i += 2;
+        } else {
+            ++i;
+        }
+        ++shown;
+    }
+    return i;
+}
+
+void bindTextBox(QPlainTextEdit* edit, TextBoxState& state) {
+    new PlainTextBinder(edit, state);
+}
+
+void bindTextBox(QLineEdit* edit, TextBoxState& state) {
+    new LineEditBinder(edit, state);
+}
+
+void bindButton(QAbstractButton* button, ClickableState& state) {
+    auto sync = [button, &state] {
+        if (button->text() != state.caption()) {
+            button->setText(state.caption());
+        }
+        button->setEnabled(state.enabled());
+        applyVisible(button, state.visible());
+    };
+    QObject::connect(&state, &ControlState::changed, button, sync);
+    sync();
+    QObject::connect(button, &QAbstractButton::clicked, &state, [&state] { state.press(); });
+}
+
+void bindCheckBox(QCheckBox* box, CheckBoxState& state) {
+    auto sync = [box, &state] {
+        if (box->text() != state.caption()) {
+            box->setText(state.caption());
+        }
+        box->setChecked(state.value() != 0);
+        box->setEnabled(state.enabled());
+        applyVisible(box, state.visible());
+    };
+    QObject::connect(&state, &ControlState::changed, box, sync);
+    sync();
+    QObject::connect(box, &QAbstractButton::clicked, &state, [box, &state] {
+        state.setValue(box->isChecked() ? 1 : 0);
+        state.press();
+    });
+}
+
+void bindFrame(QGroupBox* frame, FrameState& state) {
+    auto sync = [frame, &state] {
+        if (frame->title() != state.caption()) {
+            frame->setTitle(state.caption());
+        }
+        frame->setEnabled(state.enabled());
+        applyVisible(frame, state.visible());
+    };
+    QObject::connect(&state, &ControlState::changed, frame, sync);
+    sync();
+}
+
+void bindLabel(QLabel* label, LabelState& state) {
+    label->setTextFormat(Qt::PlainText);
+    auto sync = [label, &state] {
+        if (label->text() != state.caption()) {
+            label->setText(state.caption());
+        }
+        label->setEnabled(state.enabled());
+        applyVisible(label, state.visible());
+    };
+    QObject::connect(&state, &ControlState::changed, label, sync);
+    sync();
+}
+
+QMenu* buildMenu(MenuItemState& menu, QWidget* parent, MenuTriggers triggers) {
+    auto* qmenu = new QMenu(parent);
+    qmenu->setAttribute(Qt::WA_WindowPropagation);
+    qmenu->setObjectName(menu.name());
+    populate(qmenu, menu, triggers);
+    bindAction(qmenu->menuAction(), menu, false);
+    return qmenu;
+}
+
+void bindMenuBar(QMenuBar* bar, const std::vector<MenuItemState*>& menus) {
+    for (MenuItemState* menu : menus) {
+        bar->addMenu(buildMenu(*menu, bar, MenuTriggers::RunHandlers));
+    }
+}
+
+MenuItemState* menuItemOf(const QAction* action) {
+    if (!action) {
+        return nullptr;
+    }
+    return qobject_cast<MenuItemState*>(action->property(kMenuItemProperty).value<QObject*>());
+}
+
+void bindForm(QWidget* window, FormState& form) {
+    new FormBinder(window, form);
+}
+
+}  // namespace pemlyn

@@ -1,0 +1,222 @@
+#include "widgets/mainwindow.h"
+
+#include "ui/mainhandlers.h"
+#include "widgets/binders.h"
+#include "widgets/helpwindow.h"
+#include "widgets/pictures.h"
+#include "widgets/statusbarwidget.h"
+#include "widgets/statuswindows.h"
+#include "widgets/taglinelist.h"
+
+#include <QGroupBox>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+namespace pemlyn {
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kGreen(0, 128, 0);
+const QColor kDarkRed(192, 0, 0);
+const QColor kLightGrey(224, 224, 224);
+
+// The client area in twips.
+constexpr double kClientWidth = 7320;
+constexpr double kClientHeight = 5820;
+
+void setCaptionColour(QWidget* frame, const QColor& colour) {
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);  // some styles draw group box titles in this role
+    frame->setPalette(palette);
+}
+
+void setHelpTopic(QWidget* widget, const ControlState& state) {
+    if (state.helpContextId() != 0) {
+        const QString text = helpTopicText(state.helpContextId());
+        if (!text.isEmpty()) {
+            widget->setWhatsThis(text);
+        }
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppContext& app, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      app_(app) {
+    initPemlynResources();
+    setObjectName(app.frmMain.name());
+    setFont(classicUiFont());
+    setWindowIcon(pemlynIcon());
+
+    menuBar()->setNativeMenuBar(false);
+    FrmMain& f = app.frmMain;
+    bindMenuBar(menuBar(), {&f.mnuFile, &f.mnuDB, &f.mnuSetup, &f.mnuOptions, &f.mnuHelp});
+
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("clientArea"));
+    client_->setFixedSize(twipsRect(0, 0, kClientWidth, kClientHeight, client_).size());
+    setCentralWidget(client_);
+    buildControls();
+
+    // Fixed single border: the window is exactly the menu bar and the client area. Sized now, so
+    // that the load can centre it before it is first shown.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->activate();
+
+    buildTray();
+
+    bindForm(this, f);
+}
+
+void MainWindow::reportError(const PemlynError& error) {
+    const QString text = error.description().isEmpty() ? QStringLiteral("Error # %1").arg(error.number())
+                                                       : error.description();
+    app_.dialogs().MsgBox(text, 16, QStringLiteral("Pemlyn"));
+}
+
+void MainWindow::buildControls() {
+    FrmMain& f = app_.frmMain;
+    QWidget* c = client_;
+    auto place = [](QWidget* widget, const ControlState& state, double left, double top, double width,
+                    double height) {
+        widget->setObjectName(state.name());
+        widget->setGeometry(twipsRect(left, top, width, height, widget));
+        setHelpTopic(widget, state);
+    };
+    auto frame = [&](FrameState& state, const QColor& colour, double left, double top, double width,
+                     double height) {
+        auto* box = new QGroupBox(c);
+        place(box, state, left, top, width, height);
+        setCaptionColour(box, colour);
+        bindFrame(box, state);
+        return box;
+    };
+    auto button = [&](QWidget* parent, ButtonState& state, double left, double top, double width,
+                      double height) {
+        auto* b = new QPushButton(parent);
+        b->setAutoDefault(false);
+        place(b, state, left, top, width, height);
+        bindButton(b, state);
+        return b;
+    };
+    auto textBox = [&](QWidget* parent, TextBoxState& state, const QColor& background, const QColor& text,
+                       double left, double top, double width, double height) {
+        auto* edit = new QPlainTextEdit(parent);
+        place(edit, state, left, top, width, height);
+        styleTextBox(edit, background, text, ScrollBars::Vertical, false);
+        bindTextBox(edit, state);
+        return edit;
+    };
+    const QColor window = palette().color(QPalette::Base);
+    const QColor windowText = palette().color(QPalette::Text);
+
+    // The draft and its buttons.
+    QGroupBox* draft = frame(f.fraSigWithTag, kBlue, 105, -15, 7080, 1860);
+    textBox(draft, f.txtDisplay, kLightGrey, kBlue, 90, 240, 6900, 1215);
+    button(draft, f.cmdReload, 135, 1485, 1095, 300);
+    button(draft, f.cmdSignatureDisplay, 1485, 1485, 1095, 300);
+    button(draft, f.cmdSaveSig, 2880, 1485, 1095, 300);
+    button(draft, f.cmdSignatureClear, 4320, 1485, 1095, 300);
+    button(draft, f.cmdTimer, 5760, 1485, 1095, 300);
+
+    // The signature editor.
+    QGroupBox* editor = frame(f.fraSignatureName, kDarkRed, 105, 1860, 7080, 1455);
+    textBox(editor, f.txtSignatureEditor, window, windowText, 90, 225, 6900, 1110);
+
+    // The tagline database.
+    QGroupBox* database = frame(f.fraTaglineDB, kGreen, 105, 3315, 7080, 1740);
+    auto report = [this](const PemlynError& error) { reportError(error); };
+    taglines_ = new TaglineCombo(f.dbcTagline, report, database);
+    place(taglines_, f.dbcTagline, 75, 270, 6900, 315);
+    {
+        QPalette palette = taglines_->palette();
+        palette.setColor(QPalette::Base, kLightGrey);
+        palette.setColor(QPalette::Text, kGreen);
+        taglines_->setPalette(palette);
+    }
+    textBox(database, f.txtTaglineEdit, window, windowText, 90, 630, 6900, 690);
+    navigator_ = new DataNavigator(f.dtaTagline, report, database);
+    place(navigator_, f.dtaTagline, 120, 1365, 1140, 300);
+    {
+        QPalette palette = navigator_->palette();
+        palette.setColor(QPalette::WindowText, windowText);
+        navigator_->setPalette(palette);
+    }
+    button(database, f.cmdAdd, 1350, 1365, 960, 300);
+    button(database, f.cmdEdit, 2475, 1365, 960, 300);
+    button(database, f.cmdCancel, 3600, 1365, 960, 300);
+    button(database, f.cmdVariable, 4785, 1365, 960, 300);
+    button(database, f.cmdDelete, 5940, 1365, 960, 300);
+
+    // The status bars: the signature file and database above, timer, modes, date and time below.
+    auto now = [this] { return app_.clock().now(); };
+    using P = StatusPanel;
+    std::vector<P> top(2);
+    for (P& panel : top) {
+        panel.sizing = P::Sizing::Spring;
+        panel.designTwips = 3525;
+    }
+    sbTop_ = new StatusBarWidget(f.sbTop, top, now, c);
+    place(sbTop_, f.sbTop, 0, 5070, 7320, 375);
+
+    std::vector<P> main(5);
+    main[0].sizing = P::Sizing::Contents;
+    main[0].minimumTwips = 750;
+    main[0].picture = svgPixmap(pictures::kAlarmClock, QSize(16, 16));
+    for (int i : {1, 2}) {
+        main[static_cast<size_t>(i)].sizing = P::Sizing::Spring;
+        main[static_cast<size_t>(i)].minimumTwips = 750;
+        main[static_cast<size_t>(i)].designTwips = 2385;
+    }
+    main[3].content = P::Content::Date;
+    main[3].sizing = P::Sizing::Contents;
+    main[3].minimumTwips = 750;
+    main[4].content = P::Content::Time;
+    main[4].sizing = P::Sizing::Contents;
+    main[4].minimumTwips = 750;
+    main[4].alignment = Qt::AlignLeft;
+    sbMain_ = new StatusBarWidget(f.sbMain, main, now, c);
+    place(sbMain_, f.sbMain, 0, 5445, 7320, 375);
+}
+
+void MainWindow::buildTray() {
+    FrmMain& f = app_.frmMain;
+    tray_ = new QSystemTrayIcon(pemlynIcon(), this);
+    tray_->setObjectName(f.TrayIcon1.name());
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        switch (reason) {
+            case QSystemTrayIcon::Trigger:
+            case QSystemTrayIcon::DoubleClick:
+                TrayIcon1_Restore(app_);
+                break;
+            case QSystemTrayIcon::Context:
+                TrayIcon1_Menu(app_);
+                break;
+            default:
+                break;
+        }
+    });
+    connect(&f.TrayIcon1, &ControlState::changed, this, &MainWindow::syncTray);
+    connect(&f, &FormState::unloaded, tray_, &QSystemTrayIcon::hide);
+    syncTray();
+}
+
+void MainWindow::syncTray() {
+    const ControlState& icon = app_.frmMain.TrayIcon1;
+    tray_->setToolTip(icon.text());
+    // In the notification area from the moment the load gives it its tip, for the whole run.
+    const bool show = icon.visible() && !icon.text().isEmpty() && QSystemTrayIcon::isSystemTrayAvailable();
+    if (show != tray_->isVisible()) {
+        tray_->setVisible(show);
+    }
+}
+
+}  // namespace pemlyn

@@ -1,0 +1,95 @@
+// The widgets module's entry point: the toolkit's application object, the real dialogs and screen,
+// and the main window, handed to the program as its window system.
+#include "app/appcontext.h"
+#include "app/windowsystem.h"
+#include "widgets/mainwindow.h"
+#include "widgets/pictures.h"
+#include "widgets/qtdialogs.h"
+#include "widgets/statuswindows.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+
+namespace pemlyn {
+
+namespace {
+
+// Ends the event loop once the watched window has painted: with PEMLYN_QUIT_AFTER_FIRST_PAINT=1 the
+// program times its start to the first paint of the main window, without the closing sequence.
+class QuitAfterPaint : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            // After the rest of this paint pass.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    bool done_ = false;
+};
+
+class QtWindowSystem final : public WindowSystem {
+  public:
+    QtWindowSystem(int* argc, char** argv, const QString& programDir)
+        : application_(*argc, argv), dialogs_(programDir) {
+        QApplication::setApplicationName(QStringLiteral("Pemlyn"));
+        // The window hides in the tray, and boxes may close while it is hidden: the program ends
+        // when frmMain unloads, not when its last window closes.
+        QApplication::setQuitOnLastWindowClosed(false);
+        initPemlynResources();
+        registerDialogWindows();
+    }
+
+    ~QtWindowSystem() override {
+        // The window before the application object.
+        window_.reset();
+    }
+
+    Dialogs& dialogs() override { return dialogs_; }
+    Screen& screen() override { return screen_; }
+    bool systemTrayAvailable() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+    void createMainWindow(AppContext& app) override {
+        app_ = &app;
+        window_ = std::make_unique<MainWindow>(app);
+        dialogs_.setMainWindow(window_.get());
+        QObject::connect(
+            &app.frmMain, &FormState::unloaded, &application_, [] { QCoreApplication::quit(); },
+            Qt::QueuedConnection);
+        if (qEnvironmentVariableIntValue("PEMLYN_QUIT_AFTER_FIRST_PAINT") == 1) {
+            window_->installEventFilter(new QuitAfterPaint(window_.get()));
+        }
+    }
+
+    void exec() override {
+        if (app_ && app_->frmMain.isLoaded()) {
+            QApplication::exec();
+        }
+    }
+
+  private:
+    QApplication application_;
+    QtDialogs dialogs_;
+    QtScreen screen_;
+    AppContext* app_ = nullptr;
+    std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace
+
+}  // namespace pemlyn
+
+extern "C" Q_DECL_EXPORT pemlyn::WindowSystem* pemlyn_open_window_system(int* argc, char** argv,
+                                                                         const QString* programDir) {
+    return new pemlyn::QtWindowSystem(argc, argv, programDir ? *programDir : QString());
+}

@@ -1,0 +1,169 @@
+#include "widgets/statusbarwidget.h"
+
+#include "widgets/binders.h"
+
+#include <qdrawutil.h>
+#include <QLocale>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace pemlyn {
+
+namespace {
+constexpr int kGap = 2;         // between panels
+constexpr int kTextMargin = 4;  // inside a panel, either side of its contents
+constexpr int kPictureGap = 3;  // between a picture and its text
+}  // namespace
+
+StatusBarWidget::StatusBarWidget(StatusBarState& state, std::vector<StatusPanel> panels,
+                                 std::function<QDateTime()> now, QWidget* parent)
+    : QWidget(parent), state_(&state), panels_(std::move(panels)), now_(std::move(now)) {
+    setObjectName(state.name());
+    connect(&state, &ControlState::changed, this, [this] {
+        setEnabled(state_->enabled());
+        if (isHidden() == state_->visible()) {
+            setVisible(state_->visible());
+        }
+        relayout();
+        update();
+    });
+    connect(&clock_, &QTimer::timeout, this, &StatusBarWidget::updateClock);
+    clock_.start(1000);
+    updateClock();
+    relayout();
+}
+
+QString StatusBarWidget::panelText(int index) const {
+    if (index < 1 || index > panelCount()) {
+        return {};
+    }
+    switch (panels_[static_cast<size_t>(index - 1)].content) {
+        case StatusPanel::Content::Date:
+            return dateText_;
+        case StatusPanel::Content::Time:
+            return timeText_;
+        case StatusPanel::Content::Text:
+            break;
+    }
+    return state_ ? state_->panel(index) : QString();
+}
+
+QRect StatusBarWidget::panelRect(int index) const {
+    if (index < 1 || index > static_cast<int>(rects_.size())) {
+        return {};
+    }
+    return rects_[static_cast<size_t>(index - 1)];
+}
+
+void StatusBarWidget::updateClock() {
+    const QDateTime moment = now_ ? now_() : QDateTime::currentDateTime();
+    const QLocale locale;
+    const QString date = locale.toString(moment.date(), QLocale::ShortFormat);
+    const QString time = locale.toString(moment.time(), QLocale::ShortFormat);
+    if (date != dateText_ || time != timeText_) {
+        dateText_ = date;
+        timeText_ = time;
+        relayout();
+        update();
+    }
+}
+
+int StatusBarWidget::contentsWidth(int index) const {
+    const StatusPanel& panel = panels_[static_cast<size_t>(index - 1)];
+    // A pixel to spare each side: rounding in the scaled font must not elide text that fits.
+    int width = fontMetrics().horizontalAdvance(panelText(index)) + 2 * kTextMargin + 2;
+    if (!panel.picture.isNull()) {
+        width += static_cast<int>(panel.picture.deviceIndependentSize().width()) + kPictureGap;
+    }
+    return width;
+}
+
+void StatusBarWidget::relayout() {
+    const int count = panelCount();
+    std::vector<int> widths(static_cast<size_t>(count));
+    int used = 0;
+    int springs = 0;
+    for (int i = 1; i <= count; ++i) {
+        const StatusPanel& panel = panels_[static_cast<size_t>(i - 1)];
+        const int minimum = twipsToPixelsX(panel.minimumTwips, this);
+        int width = 0;
+        switch (panel.sizing) {
+            case StatusPanel::Sizing::Fixed:
+                width = twipsToPixelsX(panel.designTwips, this);
+                break;
+            case StatusPanel::Sizing::Contents:
+                width = std::max(minimum, contentsWidth(i));
+                break;
+            case StatusPanel::Sizing::Spring:
+                width = minimum;
+                ++springs;
+                break;
+        }
+        widths[static_cast<size_t>(i - 1)] = width;
+        used += width;
+    }
+    used += kGap * std::max(0, count - 1);
+    if (springs > 0) {
+        const int free = std::max(0, width() - used);
+        int share = free / springs;
+        int rest = free - share * springs;
+        for (int i = 0; i < count; ++i) {
+            if (panels_[static_cast<size_t>(i)].sizing == StatusPanel::Sizing::Spring) {
+                widths[static_cast<size_t>(i)] += share + (rest > 0 ? 1 : 0);
+                rest = std::max(0, rest - 1);
+            }
+        }
+    }
+    rects_.assign(static_cast<size_t>(count), QRect());
+    int x = 0;
+    for (int i = 0; i < count; ++i) {
+        rects_[static_cast<size_t>(i)] = QRect(x, 2, widths[static_cast<size_t>(i)], height() - 2);
+        x += widths[static_cast<size_t>(i)] + kGap;
+    }
+}
+
+void StatusBarWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void StatusBarWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    for (int i = 1; i <= panelCount(); ++i) {
+        const StatusPanel& panel = panels_[static_cast<size_t>(i - 1)];
+        const QRect rect = panelRect(i);
+        qDrawShadePanel(&painter, rect, palette(), true, 1);
+        QRect inner = rect.adjusted(kTextMargin, 1, -kTextMargin, -1);
+        painter.setClipRect(rect.adjusted(1, 1, -1, -1));
+        const QString text = panelText(i);
+        const int textWidth = fontMetrics().horizontalAdvance(text);
+        int contents = textWidth;
+        QSizeF pictureSize;
+        if (!panel.picture.isNull()) {
+            pictureSize = panel.picture.deviceIndependentSize();
+            contents += static_cast<int>(pictureSize.width()) + kPictureGap;
+        }
+        int x = inner.left();
+        if (panel.alignment & Qt::AlignHCenter) {
+            x = inner.left() + std::max(0, (inner.width() - contents) / 2);
+        } else if (panel.alignment & Qt::AlignRight) {
+            x = inner.right() - contents;
+        }
+        if (!panel.picture.isNull()) {
+            const int y = inner.top() + (inner.height() - static_cast<int>(pictureSize.height())) / 2;
+            painter.drawPixmap(QPoint(x, y), panel.picture);
+            x += static_cast<int>(pictureSize.width()) + kPictureGap;
+        }
+        const QRect textRect(x, inner.top(), std::max(0, inner.right() - x + 1), inner.height());
+        painter.setPen(
+            palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+        painter.setClipping(false);
+    }
+}
+
+}  // namespace pemlyn

@@ -1,0 +1,63 @@
+#pragma once
+// A status bar of numbered panels bound to a StatusBarState: text panels show the state's texts,
+// date and time panels keep themselves current.
+#include "forms/controls.h"
+
+#include <QDateTime>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace pemlyn {
+
+struct StatusPanel {
+    enum class Content { Text, Date, Time };
+    enum class Sizing {
+        Fixed,     // the design width
+        Contents,  // fits its contents, at least the minimum
+        Spring,    // shares the free width with the other springs, at least the minimum
+    };
+    Content content = Content::Text;
+    Sizing sizing = Sizing::Fixed;
+    Qt::Alignment alignment = Qt::AlignHCenter;
+    double minimumTwips = 0;
+    double designTwips = 750;
+    QPixmap picture;  // shown before the text
+};
+
+class StatusBarWidget : public QWidget {
+    Q_OBJECT
+  public:
+    // `now` gives the moment the date and time panels show.
+    StatusBarWidget(StatusBarState& state, std::vector<StatusPanel> panels, std::function<QDateTime()> now,
+                    QWidget* parent = nullptr);
+
+    int panelCount() const { return static_cast<int>(panels_.size()); }
+    // Panels are numbered from 1: what the panel shows, and where.
+    QString panelText(int index) const;
+    QRect panelRect(int index) const;
+    // Re-reads the clock now (the bar does this every second by itself).
+    void updateClock();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void relayout();
+    int contentsWidth(int index) const;
+
+    QPointer<StatusBarState> state_;
+    std::vector<StatusPanel> panels_;
+    std::vector<QRect> rects_;
+    std::function<QDateTime()> now_;
+    QString dateText_;
+    QString timeText_;
+    QTimer clock_;
+};
+
+}  // namespace pemlyn

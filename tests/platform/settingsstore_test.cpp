@@ -1,0 +1,218 @@
+// The per-user settings store on real INI files.
+#include "platform/settingsstore.h"
+#include "support/temp_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pemlyn {
+namespace {
+
+using test::TempSettings;
+const QString kApp = QStringLiteral("Pemlyn");
+const QString kSection = QStringLiteral("Settings");
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Sets an environment variable for the test's lifetime, or unsets it when `value` is null.
+class EnvGuard {
+  public:
+    EnvGuard(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+        old_ = qgetenv(name);
+        if (value.isNull()) {
+            qunsetenv(name);
+        } else {
+            qputenv(name, value);
+        }
+    }
+    ~EnvGuard() {
+        if (had_) {
+            qputenv(name_, old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// Texts that INI files like to change: blanks at the ends, empty values, line breaks, quotes,
+// separators of INI syntax, QSettings' own markers and text outside ASCII.
+TEST(IniSettingsStore, GivesBackEveryTextExactlyAsWritten) {
+    const QStringList values{QStringLiteral(" 1"),
+                             QStringLiteral("-1"),
+                             QString(),
+                             QStringLiteral("   "),
+                             QStringLiteral("\t tab \t"),
+                             QStringLiteral("line\r\n"),
+                             QStringLiteral("\r\n\r\nfirst\nsecond\r\n"),
+                             QStringLiteral("Gr\u00fc\u00dfe \u2603 \u65e5\u672c \U0001F600"),
+                             QStringLiteral("a, b"),
+                             QStringLiteral(",,"),
+                             QStringLiteral("\"quoted\""),
+                             QStringLiteral("semi;colon # hash = equals"),
+                             QStringLiteral("C:\\Mail\\Pegasus\\winpm-32.exe"),
+                             QStringLiteral("\\\\server\\share\\"),
+                             QStringLiteral("@Variant(\\0\\0\\0\\x7f)"),
+                             QStringLiteral("@Invalid()"),
+                             QStringLiteral("[Settings]\nNoTag=5"),
+                             QStringLiteral("%U0041 %41 \\x41"),
+                             QString(1000, QLatin1Char('x'))};
+    TempSettings ts;
+    for (int i = 0; i < values.size(); ++i) {
+        ts.store.SaveSetting(kApp, kSection, QStringLiteral("Key%1").arg(i), values[i]);
+    }
+    // A new store object reads the file as the next run would.
+    IniSettingsStore reread(ts.filePath());
+    for (int i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i].toStdString());
+        EXPECT_EQ(
+            reread.GetSetting(kApp, kSection, QStringLiteral("Key%1").arg(i), QStringLiteral("default")),
+            values[i]);
+    }
+    // The text of one key never leaks into another.
+    EXPECT_EQ(reread.GetSetting(kApp, kSection, QStringLiteral("NoTag"), QStringLiteral("default")),
+              QStringLiteral("default"));
+}
+
+TEST(IniSettingsStore, DefaultOnlyForAnAbsentKey) {
+    TempSettings ts;
+    EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("DB"), QStringLiteral("dflt")),
+              QStringLiteral("dflt"));
+    ts.store.SaveSetting(kApp, kSection, QStringLiteral("DB"), QString());
+    EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("DB"), QStringLiteral("dflt")), QString());
+    // Keys are addressed by section too.
+    EXPECT_EQ(
+        ts.store.GetSetting(kApp, QStringLiteral("Other"), QStringLiteral("DB"), QStringLiteral("dflt")),
+        QStringLiteral("dflt"));
+    ts.store.SaveSetting(kApp, kSection, QStringLiteral("DB"), QStringLiteral("x.mdb"));
+    EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("DB"), QStringLiteral("dflt")),
+              QStringLiteral("x.mdb"));
+}
+
+TEST(IniSettingsStore, WritesThroughAtOnce) {
+    TempSettings ts;
+    ts.store.SaveSetting(kApp, kSection, QStringLiteral("Sequencer"), QStringLiteral("Random"));
+    // No event loop runs here and the store object lives on: the file must already hold the value.
+    QFile f(ts.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("[Settings]")) << text.constData();
+    EXPECT_TRUE(text.contains("Sequencer=Random")) << text.constData();
+}
+
+TEST(IniSettingsStore, PerUserFileUnderXdgConfigHome) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    EnvGuard xdg("XDG_CONFIG_HOME", config.path().toUtf8());
+    IniSettingsStore store;
+    const QString expected = config.path() + QStringLiteral("/Pemlyn/Pemlyn.ini");
+    EXPECT_EQ(store.filePath(kApp), expected);
+    store.SaveSetting(kApp, kSection, QStringLiteral("Alert"), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo::exists(expected));
+    EXPECT_EQ(IniSettingsStore(expected).GetSetting(kApp, kSection, QStringLiteral("Alert"), QString()),
+              QStringLiteral("1"));
+}
+
+TEST(IniSettingsStore, PerUserFileUnderHomeConfigWithoutXdgConfigHome) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    EnvGuard xdg("XDG_CONFIG_HOME", QByteArray());
+    EnvGuard homeVar("HOME", home.path().toUtf8());
+    IniSettingsStore store;
+    const QString expected = home.path() + QStringLiteral("/.config/Pemlyn/Pemlyn.ini");
+    EXPECT_EQ(store.filePath(kApp), expected);
+    store.SaveSetting(kApp, kSection, QStringLiteral("Alert"), QStringLiteral("0"));
+    EXPECT_TRUE(QFileInfo::exists(expected));
+}
+
+// A settings file full of junk: no crash, every key reads as absent, and saving works afterwards.
+TEST(IniSettingsStore, DamagedFileGivesDefaultsAndCanBeSavedAgain) {
+    std::vector<QByteArray> damaged{
+        QByteArray(4096, '\0'),
+        QByteArray("\xff\xfe[\0S\0e\0t\0", 10),
+        QByteArray("NoTag=\"unterminated\n\\\\\\\n=\n==\n[\n]\n"),
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+    };
+    for (quint32 seed = 1; seed <= 16; ++seed) {
+        QRandomGenerator random(seed);
+        QByteArray bytes(8192, Qt::Uninitialized);
+        for (char& b : bytes) {
+            b = char(random.bounded(256));
+        }
+        damaged.push_back(bytes);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        TempSettings ts;
+        writeFile(ts.filePath(), damaged[i]);
+        for (const char* key : {"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date",
+                                "DB", "Record", "Terminate", "Spawn", "Program"}) {
+            EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QLatin1String(key), QStringLiteral("default")),
+                      QStringLiteral("default"))
+                << key;
+        }
+        ts.store.SaveSetting(kApp, kSection, QStringLiteral("Sequencer"), QStringLiteral(" Random\r\n"));
+        EXPECT_EQ(IniSettingsStore(ts.filePath())
+                      .GetSetting(kApp, kSection, QStringLiteral("Sequencer"), QString()),
+                  QStringLiteral(" Random\r\n"));
+    }
+}
+
+// What a person may type into the file: values QSettings reads as something other than a string
+// still give text, never the default, since the key is there.
+TEST(IniSettingsStore, HandEditedValuesGiveText) {
+    TempSettings ts;
+    writeFile(ts.filePath(),
+              "[Settings]\n"
+              "Program=C:\\\\Mail\\\\a, b.exe\n"
+              "Sequencer=@Invalid()\n"
+              "Frequency=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x12)\n"
+              "Filename=@ByteArray(sig.txt)\n"
+              "NoTag=  -1  \n"
+              "Alert=\n");
+    auto get = [&](const char* key) {
+        return ts.store.GetSetting(kApp, kSection, QLatin1String(key), QStringLiteral("default"));
+    };
+    EXPECT_EQ(get("Program"), QStringLiteral("C:\\Mail\\a, b.exe"));
+    EXPECT_EQ(get("Sequencer"), QString());
+    EXPECT_EQ(get("Frequency"), QString());
+    EXPECT_EQ(get("Filename"), QStringLiteral("sig.txt"));
+    EXPECT_EQ(get("NoTag"), QStringLiteral("-1"));
+    EXPECT_EQ(get("Alert"), QString());
+    EXPECT_EQ(get("Date"), QStringLiteral("default"));
+}
+
+// Readable keys before the damage are kept rather than thrown away with it.
+TEST(IniSettingsStore, KeepsWhatCanBeReadBeforeDamage) {
+    TempSettings ts;
+    QByteArray bytes("[Settings]\nRecord=\" 42\"\n");
+    bytes.append(QByteArray("\0\xff\x01[\x80\n=\n", 9));
+    writeFile(ts.filePath(), bytes);
+    EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("Record"), QStringLiteral("0")),
+              QStringLiteral(" 42"));
+}
+
+TEST(IniSettingsStore, FolderInPlaceOfTheFileGivesDefaults) {
+    TempSettings ts;
+    ASSERT_TRUE(QDir().mkpath(ts.filePath()));
+    EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("Alert"), QStringLiteral("0")),
+              QStringLiteral("0"));
+    ts.store.SaveSetting(kApp, kSection, QStringLiteral("Alert"), QStringLiteral("1"));
+    EXPECT_TRUE(QFileInfo(ts.filePath()).isDir());
+}
+
+}  // namespace
+}  // namespace pemlyn

@@ -1,0 +1,187 @@
+// The tagline list and its data control: every "TagText" in text order, read on demand; the
+// navigator moves the record and the list follows; typing reaches the form; nothing is written.
+#include "mainwindow_support.h"
+#include "widgets/taglinelist.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+namespace pemlyn::test {
+namespace {
+
+class TaglineList : public ::testing::Test {
+  protected:
+    TaglineList() { guiApp(); }
+    ~TaglineList() override {
+        combo.reset();
+        navigator.reset();
+        form().dtaTagline.setDatabaseName(QString());
+        form().dtaTagline.Refresh();
+    }
+
+    FrmMain& form() { return t->frmMain; }
+
+    // Opens a database holding `texts` through the data control, with the list and navigator bound.
+    void open(const QStringList& texts) {
+        path = t.path(QStringLiteral("tags.mdb"));
+        makeTaglineFile(path, texts);
+        combo = std::make_unique<TaglineCombo>(form().dbcTagline,
+                                               [this](const PemlynError& e) { errors << e.number(); });
+        navigator = std::make_unique<DataNavigator>(form().dtaTagline,
+                                                    [this](const PemlynError& e) { errors << e.number(); });
+        combo->resize(460, 21);
+        navigator->resize(76, 20);
+        form().dtaTagline.setDatabaseName(path);
+        form().dtaTagline.Refresh();
+        combo->show();
+        navigator->show();
+    }
+
+    void click(DataNavigator::Button button) {
+        QTest::mouseClick(navigator.get(), Qt::LeftButton, {}, navigator->buttonRect(button).center());
+    }
+
+    QStringList shown() const {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i) {
+            texts << combo->itemText(i);
+        }
+        return texts;
+    }
+
+    long recordCount() const { return form_recordset()->RecordCount(); }
+    std::shared_ptr<engine::Recordset> form_recordset() const {
+        return t.app->frmMain.dtaTagline.Recordset();
+    }
+
+    TestApp t;
+    QString path;
+    std::unique_ptr<TaglineCombo> combo;
+    std::unique_ptr<DataNavigator> navigator;
+    QList<int> errors;
+};
+
+TEST_F(TaglineList, ShowsEveryTaglineInTextOrderOnTheFirstRecord) {
+    open({QStringLiteral("delta"), QStringLiteral("Bravo"), QStringLiteral("alpha"),
+          QStringLiteral("Charlie")});
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Bravo"),
+                                    QStringLiteral("Charlie"), QStringLiteral("delta")}));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("alpha"));
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("alpha"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(TaglineList, TheNavigatorMovesTheRecordAndTheListFollows) {
+    open({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    click(DataNavigator::Next);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("b"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    click(DataNavigator::Last);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("c"));
+    click(DataNavigator::Next);  // stays on the last record
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("c"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("c"));
+    click(DataNavigator::Previous);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("b"));
+    click(DataNavigator::First);
+    click(DataNavigator::Previous);  // stays on the first
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("a"));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(TaglineList, TypingAndPickingReachTheFormAndNeverTheTable) {
+    open({QStringLiteral("one"), QStringLiteral("two")});
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("A new one"));
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("A new one"));
+    combo->setCurrentIndex(1);  // as the drop-down list does
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("two"));
+    // The form's text reaches the box.
+    form().dbcTagline.setText(QStringLiteral("from code"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("from code"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    combo.reset();
+    navigator.reset();
+    // The table is as it was.
+    auto rs = form_recordset();
+    EXPECT_EQ(rs->RecordCount(), 2);
+    const auto rows = rs->ReadRows(0, 10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text, QStringLiteral("one"));
+    EXPECT_EQ(rows[1].text, QStringLiteral("two"));
+}
+
+TEST_F(TaglineList, TypedTextThatIsATaglineSelectsItsRow) {
+    open({QStringLiteral("apple"), QStringLiteral("Banana"), QStringLiteral("cherry")});
+    EXPECT_EQ(combo->findText(QStringLiteral("Banana")), 1);
+    EXPECT_EQ(combo->findText(QStringLiteral("banana")), -1);  // the combo box matches case
+    EXPECT_EQ(combo->findText(QStringLiteral("banana"), Qt::MatchFixedString), 1);
+    EXPECT_EQ(combo->findText(QStringLiteral("kiwi")), -1);
+    EXPECT_EQ(combo->findText(QString(300, QLatin1Char('x'))), -1);
+    // Other kinds of match still work, by looking.
+    EXPECT_EQ(combo->findText(QStringLiteral("che"), Qt::MatchStartsWith), 2);
+
+    combo->lineEdit()->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("cherry"));
+    emit combo->lineEdit()->editingFinished();
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("cherry"));
+}
+
+TEST_F(TaglineList, RefreshReReadsAndAnEmptyNameShowsNothing) {
+    open({QStringLiteral("one")});
+    {
+        auto rs = form_recordset()->Clone();
+        rs->AddNew();
+        rs->SetValue(QStringLiteral("TagText"), QStringLiteral("zero"));
+        rs->Update();
+    }
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("one")});  // not yet
+    form().dbcTagline.Refresh();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("one"), QStringLiteral("zero")}));
+
+    form().dtaTagline.setDatabaseName(QString());
+    form().dtaTagline.Refresh();
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_TRUE(form().dbcTagline.text().isEmpty());
+    // The navigator on nothing does nothing.
+    click(DataNavigator::Next);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(TaglineList, ReadsOnlyTheBlocksItShows) {
+    QStringList texts;
+    const int count = TaglineListModel::kBlockRows * 12 + 7;
+    for (int i = 0; i < count; ++i) {
+        texts << QStringLiteral("Tagline %1").arg(i, 5, 10, QLatin1Char('0'));
+    }
+    open(texts);
+    TaglineListModel* model = combo->listModel();
+    ASSERT_EQ(model->rowCount(), count);
+    EXPECT_LE(model->blocksRead(), 1);
+    click(DataNavigator::Last);
+    EXPECT_EQ(form().dbcTagline.text(), texts.last());
+    EXPECT_EQ(combo->currentIndex(), count - 1);
+    EXPECT_EQ(model->index(count - 1).data().toString(), texts.last());
+    EXPECT_EQ(model->index(count / 2).data().toString(), texts[count / 2]);
+    EXPECT_LE(model->blocksRead(), 3);
+    // An exact look-up seeks; it reads no block.
+    const int before = model->blocksRead();
+    EXPECT_EQ(combo->findText(texts[1000]), 1000);
+    EXPECT_EQ(model->blocksRead(), before);
+    // The drop-down list lays out its rows without reading them all.
+    auto* view = qobject_cast<QListView*>(combo->view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->uniformItemSizes());
+    combo->showPopup();
+    QCoreApplication::processEvents();
+    combo->hidePopup();
+    EXPECT_LE(model->blocksRead(), before + 2);
+}
+
+}  // namespace
+}  // namespace pemlyn::test

@@ -1,0 +1,227 @@
+// Renders the small windows, the pictures and the help window to PNG files in the build folder
+// (build/render/) so that they can be looked at, and checks that every caption fits its control.
+#include "app/wiring.h"
+#include "dialog_test_support.h"
+#include "signature/frmsig.h"
+#include "ui/statuslogic.h"
+#include "widgets/helpwindow.h"
+#include "widgets/pictures.h"
+#include "widgets/sigdialog.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace pemlyn {
+namespace {
+
+using test::guiApp;
+
+QString renderPath(const QString& name) {
+    const QString dir = QStringLiteral(PEMLYN_BUILD_DIR "/render");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+void save(QWidget* window, const QString& name) {
+    window->show();
+    QCoreApplication::processEvents();
+    const QPixmap picture = window->grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(renderPath(name))) << renderPath(name).toStdString();
+    // An enlarged copy for looking at the details.
+    EXPECT_TRUE(picture.toImage().scaled(picture.size() * 2).save(renderPath(name + QStringLiteral("_x2"))));
+}
+
+QString withoutAccessKeys(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// Every caption, title and locked text of the window is shown whole.
+void expectCaptionsFit(QWidget* window) {
+    for (auto* button : window->findChildren<QAbstractButton*>()) {
+        const QSize hint = button->sizeHint();
+        const QFontMetrics metrics(button->font());
+        if (qobject_cast<VerticalCaptionButton*>(button)) {
+            EXPECT_LE(hint.width(), button->width()) << button->objectName().toStdString();
+            EXPECT_LE(hint.height(), button->height()) << button->objectName().toStdString();
+            continue;
+        }
+        // The caption and a little air on either side; the style's own padding may be cut.
+        const int textWidth = metrics.horizontalAdvance(withoutAccessKeys(button->text()));
+        EXPECT_LE(textWidth + 8, button->width()) << button->objectName().toStdString();
+        EXPECT_LE(metrics.height() + 4, button->height()) << button->objectName().toStdString();
+    }
+    for (auto* frame : window->findChildren<QGroupBox*>()) {
+        const int titleWidth = QFontMetrics(frame->font()).horizontalAdvance(frame->title());
+        EXPECT_LE(titleWidth + 16, frame->width()) << frame->objectName().toStdString();
+    }
+    for (auto* label : window->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+            continue;
+        }
+        const int needed =
+            label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        EXPECT_LE(needed, label->height()) << label->objectName().toStdString();
+        if (!label->wordWrap()) {
+            EXPECT_LE(label->sizeHint().width(), label->width()) << label->objectName().toStdString();
+        }
+    }
+    for (auto* box : window->findChildren<QPlainTextEdit*>()) {
+        // Boxes without a vertical scroll bar must show all their text.
+        if (box->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+            continue;
+        }
+        EXPECT_EQ(box->verticalScrollBar()->maximum(), 0)
+            << box->objectName().toStdString() << " cannot show all of its " << box->blockCount() << " lines";
+        if (box->lineWrapMode() == QPlainTextEdit::NoWrap) {
+            EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << box->objectName().toStdString();
+        }
+    }
+}
+
+class Render : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        guiApp();
+        t->state.gSequencer = QStringLiteral("Sequential");
+        t->state.gFrequency = QStringLiteral("Daily");
+        t->state.commandLine = QStringLiteral("unload now");
+        t->state.gAlert = 0;
+        t->state.gTerminate = 1;
+        t->state.gNoTag = -1;
+        t->gSig.Signature = QStringLiteral(
+            "Jo Bloggs  <jo@example.net>\r\n12 High Street, Somewhere, SW1 "
+            "2AB\r\nhttp://www.example.net/~jo/");
+        t->gSig.Tag = QStringLiteral("The early bird gets the worm, but the second mouse gets the cheese.");
+    }
+    test::TestApp t;
+};
+
+TEST_F(Render, Status) {
+    t->state.gSequencer = QStringLiteral("Sequential");
+    FrmStatus form;
+    WireForm(*t, form);
+    StatusDialog window(form);
+    form.load();
+    save(&window, QStringLiteral("frmStatus"));
+    expectCaptionsFit(&window);
+    // The longest variants of the six lines fit as well.
+    t->state.gSequencer = QStringLiteral("Sequential");
+    t->state.gFrequency = QStringLiteral("On Load");
+    t->state.commandLine = QStringLiteral("Unload");
+    form.lblStatus.setCaption(StatusSettingsText(t->state));
+    expectCaptionsFit(&window);
+}
+
+TEST_F(Render, About) {
+    // A long date: the longest month and weekday names.
+    t.clock.moment = QDateTime(QDate(2026, 9, 30), QTime(12, 0));
+    FrmAbout form;
+    WireForm(*t, form);
+    AboutDialog window(form);
+    form.load();
+    save(&window, QStringLiteral("frmAbout"));
+    expectCaptionsFit(&window);
+}
+
+TEST_F(Render, Surprise) {
+    t.clock.moment = QDateTime(QDate(2026, 9, 30), QTime(12, 0));
+    FrmSurprise form;
+    WireForm(*t, form, nullptr);
+    SurpriseDialog window(form);
+    form.load();
+    save(&window, QStringLiteral("frmSurprise"));
+    expectCaptionsFit(&window);
+}
+
+TEST_F(Render, Sig) {
+    t->gSig.SigFileName = t.path(QStringLiteral("signatur.pce"));
+    QFile file(t->gSig.SigFileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((t->gSig.Signature + QStringLiteral("\r\n") + t->gSig.Tag + QStringLiteral("\r\n")).toUtf8());
+    file.close();
+    FrmSig form;
+    WireForm(*t, form);
+    SigDialog window(form);
+    form.load();
+    form.txtBox.setSelection(0, 27);
+    save(&window, QStringLiteral("frmSig"));
+    expectCaptionsFit(&window);
+}
+
+TEST_F(Render, Pictures) {
+    const struct {
+        QString resource;
+        QSize size;
+        const char* name;
+    } pictures[] = {
+        {pictures::kProgramIcon, {32, 32}, "icon32"},    {pictures::kProgramIcon, {16, 16}, "icon16"},
+        {pictures::kProgramIcon, {128, 128}, "icon128"}, {pictures::kAlarmClock, {16, 16}, "clock16"},
+        {pictures::kAlarmClock, {64, 64}, "clock64"},    {pictures::kStopSign, {32, 32}, "stop32"},
+        {pictures::kStopSign, {128, 128}, "stop128"},    {pictures::kThanks, {223, 140}, "thanks"},
+    };
+    for (const auto& p : pictures) {
+        const QPixmap pixmap = svgPixmap(p.resource, p.size);
+        ASSERT_FALSE(pixmap.isNull()) << p.name;
+        EXPECT_EQ(pixmap.deviceIndependentSize().toSize(), p.size) << p.name;
+        // Drawn, not empty: some pixels are opaque and not all of them are one colour.
+        const QImage image = pixmap.toImage();
+        int opaque = 0;
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) > 0) {
+                    ++opaque;
+                    colours.insert(pixel);
+                }
+            }
+        }
+        EXPECT_GT(opaque, image.width() * image.height() / 4) << p.name;
+        EXPECT_GT(colours.size(), 3) << p.name;
+        const QString file = QStringLiteral("picture_") + QString::fromLatin1(p.name);
+        EXPECT_TRUE(pixmap.save(renderPath(file))) << p.name;
+        EXPECT_TRUE(image.scaled(image.size() * (image.width() < 64 ? 8 : 2))
+                        .save(renderPath(file + QStringLiteral("_big"))));
+    }
+    EXPECT_TRUE(svgPixmap(QStringLiteral(":/icons/none.svg"), {32, 32}).isNull());
+    EXPECT_TRUE(svgPixmap(pictures::kProgramIcon, {0, 0}).isNull());
+
+    const QIcon icon = pemlynIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int side : {16, 32, 48}) {
+        EXPECT_EQ(icon.pixmap(side, side).size(), QSize(side, side));
+    }
+}
+
+TEST_F(Render, HelpWindow) {
+    CommonDialogState dialog;
+    dialog.HelpFile = t->programDir + QStringLiteral("\\Pemlyn.hlp");
+    dialog.HelpCommand = helpcmd::Contents;
+    showHelp(dialog, t->programDir);
+    QTextBrowser* browser = helpBrowser();
+    ASSERT_NE(browser, nullptr);
+    QWidget* window = browser->window();
+    save(window, QStringLiteral("help_contents"));
+    dialog.HelpCommand = helpcmd::Context;
+    dialog.HelpContext = 307;
+    showHelp(dialog, t->programDir);
+    save(window, QStringLiteral("help_topic307"));
+    window->close();
+}
+
+}  // namespace
+}  // namespace pemlyn
