@@ -5,11 +5,14 @@
 #include <QLibraryInfo>
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #endif
 
@@ -18,6 +21,27 @@ namespace pemlyn {
 namespace {
 
 #ifndef Q_OS_WIN
+// Connects without ever blocking for long: a display server that hangs must not hang the start.
+bool connects(int fd, const sockaddr* address, socklen_t length) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::connect(fd, address, length) == 0) {
+        return true;
+    }
+    if (errno == EAGAIN) {
+        return true;  // a local server that is there, with its queue full
+    }
+    if (errno != EINPROGRESS) {
+        return false;
+    }
+    pollfd wait{fd, POLLOUT, 0};
+    if (::poll(&wait, 1, 2000) != 1) {
+        return false;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
 bool connectUnix(const QByteArray& path, bool abstract) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -32,7 +56,7 @@ bool connectUnix(const QByteArray& path, bool abstract) {
     if (fd < 0) {
         return false;
     }
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+    const bool ok = connects(fd, reinterpret_cast<const sockaddr*>(&address), length);
     ::close(fd);
     return ok;
 }
@@ -49,7 +73,7 @@ bool connectTcp(const QByteArray& host, int port) {
     for (addrinfo* a = found; a != nullptr && !ok; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd >= 0) {
-            ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+            ok = connects(fd, a->ai_addr, a->ai_addrlen);
             ::close(fd);
         }
     }
