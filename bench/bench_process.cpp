@@ -1,0 +1,114 @@
+// A whole run of the program that shows nothing ("pemlyn unload" from cron or a systemd timer, no
+// display): process start to exit, beside `fortune` from Debian's fortunes-min measured the same way
+// in the same run. Goal: within 3 times fortune's time.
+#include "taglinegen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Starts `argv` with `env` added to this process's environment and waits for it; the exit status,
+// or -1 when it could not start.
+int spawnAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM") {
+            environment.push_back(entry);
+        }
+    }
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return -1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(content);
+    }
+}
+
+// A home where "pemlyn unload" rotates at once ("On Load", "Random"), over n taglines.
+struct UnloadHome {
+    QTemporaryDir home;
+    QTemporaryDir config;
+    explicit UnloadHome(int n) {
+        makeTaglineDb(home.filePath(QStringLiteral("Pemlyn32.mdb")), n);
+        writeFile(home.filePath(QStringLiteral("QV-0032.SMV")), "Jane Doe\r\njane@example.org\r\n");
+        writeFile(home.filePath(QStringLiteral("QV-0033.SMV")), generatedTagline(1).toUtf8() + "\r\n");
+        QDir().mkpath(config.filePath(QStringLiteral("Pemlyn")));
+        writeFile(config.filePath(QStringLiteral("Pemlyn/Pemlyn.ini")),
+                  "[Settings]\nSequencer=Random\nFrequency=On Load\nAlert=1\nNoTag=-1\nFilename=" +
+                      home.filePath(QStringLiteral("signatur.pce")).toUtf8() + "\n");
+    }
+    std::vector<std::string> env() const {
+        return {"PEMLYN_HOME=" + home.path().toStdString(), "XDG_CONFIG_HOME=" + config.path().toStdString(),
+                "LC_ALL=C.UTF-8"};
+    }
+};
+
+void BM_WindowlessUnload(benchmark::State& state) {
+    UnloadHome home(static_cast<int>(state.range(0)));
+    const std::vector<std::string> argv = {PEMLYN_BINARY, "unload"};
+    for (auto _ : state) {
+        if (spawnAndWait(argv, home.env()) != 0) {
+            state.SkipWithError("pemlyn unload did not end with status 0");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_WindowlessUnload)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Fortune(benchmark::State& state) {
+    const std::vector<std::string> argv = {"/usr/games/fortune"};
+    if (!QFile::exists(QStringLiteral("/usr/games/fortune"))) {
+        state.SkipWithError("fortune is not installed (Debian packages fortune-mod and fortunes-min)");
+        return;
+    }
+    for (auto _ : state) {
+        if (spawnAndWait(argv, {}) != 0) {
+            state.SkipWithError("fortune failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Fortune)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
