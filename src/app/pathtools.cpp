@@ -2,6 +2,18 @@
 
 namespace pemlyn {
 
+namespace {
+// The backslash always; on systems whose own separator is "/", that too, so that a program chosen
+// there (/usr/bin/thunderbird) has a name of its own.
+bool isSeparator(QChar c) {
+#ifdef Q_OS_WIN
+    return c == QLatin1Char('\\');
+#else
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+#endif
+}
+}  // namespace
+
 PathParts SplitPath(const QString& path) {
     PathParts parts;
     QString rest = path;
@@ -11,8 +23,8 @@ PathParts SplitPath(const QString& path) {
         rest = path.mid(2);
     }
 
-    // Scan from the right: the first dot met is the extension, the first backslash ends the name.
-    // Stopping at the backslash keeps a dot in a folder name from making an extension.
+    // Scan from the right: the first dot met is the extension, the first separator ends the name.
+    // Stopping at the separator keeps a dot in a folder name from making an extension.
     qsizetype end = rest.size();  // the remaining text is rest.left(end)
     bool haveExtension = false;
     bool haveSeparator = false;
@@ -22,7 +34,7 @@ PathParts SplitPath(const QString& path) {
             parts.Extension = rest.mid(i, end - i);
             end = i;
             haveExtension = true;
-        } else if (c == QLatin1Char('\\')) {
+        } else if (isSeparator(c)) {
             parts.BaseName = rest.mid(i + 1, end - i - 1);
             parts.Directory = rest.left(i + 1);
             haveSeparator = true;

@@ -46,7 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{u"file.", u"", u"", u"file", u".", u"file."},
         SplitCase{u"\\\\server\\share\\mail.exe", u"", u"\\\\server\\share\\", u"mail", u".exe", u"mail.exe"},
         SplitCase{u"a:", u"a:", u"", u"", u"", u""}, SplitCase{u"", u"", u"", u"", u"", u""},
-        SplitCase{u"/usr/bin/mail", u"", u"", u"/usr/bin/mail", u"", u"/usr/bin/mail"},
         // Beyond the basic table: only the second character makes a drive, case and
         // blanks are kept, and characters outside ASCII are ordinary ones.
         SplitCase{u"1:x", u"1:", u"", u"x", u"", u"x"}, SplitCase{u"C", u"", u"", u"C", u"", u"C"},
@@ -55,11 +54,46 @@ INSTANTIATE_TEST_SUITE_P(
                   u" Mail .Exe "},
         SplitCase{u"D:\\Post\u00e4mter\\\u65e5\u672c.\u00e9xe", u"D:", u"\\Post\u00e4mter\\", u"\u65e5\u672c",
                   u".\u00e9xe", u"\u65e5\u672c.\u00e9xe"},
-        SplitCase{u"C:\\a.b\\c.d.e\\f", u"C:", u"\\a.b\\c.d.e\\", u"f", u"", u"f"},
-        SplitCase{u"mail/dir.x/prog", u"", u"", u"mail/dir", u".x/prog", u"mail/dir.x/prog"}));
+        SplitCase{u"C:\\a.b\\c.d.e\\f", u"C:", u"\\a.b\\c.d.e\\", u"f", u"", u"f"}));
+
+// "/" is the separator of the system the program runs on: a program chosen there splits at it too.
+INSTANTIATE_TEST_SUITE_P(NativePaths, SplitPathTable,
+                         ::testing::Values(
+#ifdef Q_OS_WIN
+                             SplitCase{u"/usr/bin/mail", u"", u"", u"/usr/bin/mail", u"", u"/usr/bin/mail"},
+                             SplitCase{u"mail/dir.x/prog", u"", u"", u"mail/dir", u".x/prog",
+                                       u"mail/dir.x/prog"}
+#else
+                              SplitCase{u"/usr/bin/mail", u"", u"/usr/bin/", u"mail", u"", u"mail"},
+                              SplitCase{u"/usr/bin/thunderbird", u"", u"/usr/bin/", u"thunderbird", u"",
+                                        u"thunderbird"},
+                              SplitCase{u"mail/dir.x/prog", u"", u"mail/dir.x/", u"prog", u"", u"prog"},
+                              SplitCase{u"/opt/Mail Reader/mutt.sh", u"", u"/opt/Mail Reader/", u"mutt",
+                                        u".sh", u"mutt.sh"},
+                              SplitCase{u"/home/jane/", u"", u"/home/jane/", u"", u"", u""},
+                              SplitCase{u"C:\\mail/x.y\\prog.exe", u"C:", u"\\mail/x.y\\", u"prog", u".exe",
+                                        u"prog.exe"},
+                              SplitCase{u"/", u"", u"/", u"", u"", u""}
+#endif
+                             ));
 
 // Every short text over the characters that matter: the parts always cut the input into pieces
 // and obey their own rules.
+// The separators: the backslash, and the system's own "/" where that is not the backslash.
+#ifdef Q_OS_WIN
+const QString kSeparators = QStringLiteral("\\");
+#else
+const QString kSeparators = QStringLiteral("\\/");
+#endif
+
+qsizetype lastSeparator(const QString& text) {
+    qsizetype last = -1;
+    for (QChar c : kSeparators) {
+        last = std::max(last, text.lastIndexOf(c));
+    }
+    return last;
+}
+
 TEST(SplitPath, PartsAlwaysCutTheInputIntoPieces) {
     const QString alphabet = QStringLiteral("a.\\:/");
     QStringList inputs{QString()};
@@ -86,17 +120,17 @@ TEST(SplitPath, PartsAlwaysCutTheInputIntoPieces) {
             ASSERT_TRUE(p.Drive.isEmpty());
         }
         if (!p.Directory.isEmpty()) {
-            ASSERT_TRUE(p.Directory.endsWith(QLatin1Char('\\')));
+            ASSERT_TRUE(kSeparators.contains(p.Directory.back()));
         }
         if (!p.Extension.isEmpty()) {
             ASSERT_TRUE(p.Extension.startsWith(QLatin1Char('.')));
             ASSERT_EQ(p.Extension.count(QLatin1Char('.')), 1);
         }
-        ASSERT_FALSE(p.BaseName.contains(QLatin1Char('\\')));
-        ASSERT_FALSE(p.Extension.contains(QLatin1Char('\\')));
-        // An extension exists exactly when the name after the last backslash holds a dot.
+        ASSERT_EQ(lastSeparator(p.BaseName), -1);
+        ASSERT_EQ(lastSeparator(p.Extension), -1);
+        // An extension exists exactly when the name after the last separator holds a dot.
         const QString afterDrive = input.mid(p.Drive.size());
-        const QString name = afterDrive.mid(afterDrive.lastIndexOf(QLatin1Char('\\')) + 1);
+        const QString name = afterDrive.mid(lastSeparator(afterDrive) + 1);
         ASSERT_EQ(p.Extension.isEmpty(), !name.contains(QLatin1Char('.')));
     }
 }
