@@ -90,6 +90,9 @@ Dialogs& GateDialogs::target() {
 }
 
 int GateDialogs::MsgBox(const QString& text, int style, const QString& title) {
+    if (style & mb::Critical) {
+        errorShown_ = true;
+    }
     return target().MsgBox(text, style, title);
 }
 
@@ -134,9 +137,9 @@ void ProcessShell::End(int exitStatus) {
     std::fflush(stdout);
     std::fflush(stderr);
 #ifdef Q_OS_WIN
-    std::_Exit(exitStatus);
+    std::_Exit(ExitStatus(exitStatus));
 #else
-    ::_exit(exitStatus);
+    ::_exit(ExitStatus(exitStatus));
 #endif
 }
 

@@ -52,8 +52,12 @@ class GateDialogs : public Dialogs {
     void PopupMenu(MenuItemState& menu, int style) override;
     void EnterWhatsThisMode() override;
 
+    // Whether an error box (with the stop icon) has been shown in this run.
+    bool errorShown() const { return errorShown_; }
+
   private:
     Dialogs& target();
+    bool errorShown_ = false;
     WindowSystemGate& gate_;
     ConsoleDialogs console_;
 };
@@ -73,16 +77,20 @@ class GateScreen : public Screen {
 // The process: ending it at once, and the system tray of the window system.
 class ProcessShell : public Shell {
   public:
-    explicit ProcessShell(WindowSystemGate& gate) : gate_(gate) {}
+    ProcessShell(WindowSystemGate& gate, const GateDialogs& dialogs) : gate_(gate), dialogs_(dialogs) {}
     // Runs the before-end steps (release what outlives the process otherwise), flushes the
     // standard streams and ends the process without running any more events or destructors.
     void End(int exitStatus) override;
     bool SystemTrayAvailable() override;
 
+    // A run that showed an error box on the way ends with status 1, so that cron and scripts see it.
+    int ExitStatus(int exitStatus) const { return exitStatus == 0 && dialogs_.errorShown() ? 1 : exitStatus; }
+
     std::vector<std::function<void()>> beforeEnd;
 
   private:
     WindowSystemGate& gate_;
+    const GateDialogs& dialogs_;
 };
 
 }  // namespace pemlyn

@@ -46,15 +46,64 @@ QString NeedsDesktopMessage() {
         "reader).");
 }
 
+QString UsageText() {
+    const QString settingsFile = IniSettingsStore().filePath(QStringLiteral("Pemlyn"));
+    QString programDir = qEnvironmentVariable("PEMLYN_HOME");
+    if (programDir.isEmpty()) {
+        programDir = QStringLiteral("~/.local/share/Pemlyn (or $PEMLYN_HOME)");
+    }
+    return QStringLiteral(
+               "Usage: pemlyn [start | unload]\n"
+               "       pemlyn --help | --version\n"
+               "\n"
+               "Ostrel's Signature Generator keeps a signature file up to date: your signature and\n"
+               "one tagline from a tagline database.\n"
+               "\n"
+               "  (nothing)  open the main window (needs a desktop session)\n"
+               "  unload     rotate the tagline as the settings say, write the signature file, and end;\n"
+               "             needs no display: for autostart, cron or a systemd timer\n"
+               "  start      the same, and start the configured mail reader on the way out\n"
+               "The word must be the whole command line, in any letter case.\n"
+               "\n"
+               "Files:\n"
+               "  program directory  %1\n"
+               "                     (the tagline database Pemlyn32.mdb, QV-0032.SMV, QV-0033.SMV)\n"
+               "  settings           %2\n"
+               "\n"
+               "Exit status:\n"
+               "  0  the run ended normally\n"
+               "  1  an error was reported on the way, or the main window was needed and no display\n"
+               "     could be opened\n")
+        .arg(programDir, settingsFile);
+}
+
+QString VersionLine() {
+    return QStringLiteral("pemlyn %1.%2.%3")
+        .arg(PEMLYN_VERSION_MAJOR)
+        .arg(PEMLYN_VERSION_MINOR)
+        .arg(PEMLYN_VERSION_REVISION);
+}
+
 int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     const QString commandLine = ArgumentText(argc, argv);
+    // Asked of every command-line program; nothing is started, read or written for them.
+    if (commandLine == QLatin1String("--help") || commandLine == QLatin1String("-h")) {
+        const QByteArray text = UsageText().toLocal8Bit();
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+        return 0;
+    }
+    if (commandLine == QLatin1String("--version")) {
+        const QByteArray text = VersionLine().toLocal8Bit() + '\n';
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+        return 0;
+    }
     const bool commandLineRun = IsCommandLineRun(commandLine);
     const QString programDir = ResolveProgramDir();
 
     WindowSystemGate gate(argc, argv, programDir, linked);
     GateDialogs dialogs(gate);
     GateScreen screen(gate);
-    ProcessShell shell(gate);
+    ProcessShell shell(gate, dialogs);
     SystemClock clock;
     SystemRandom random;
     IniSettingsStore settings;
@@ -111,7 +160,7 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
         }
     }
     gate.close();
-    return status;
+    return shell.ExitStatus(status);
 }
 
 }  // namespace pemlyn

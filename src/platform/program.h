@@ -14,5 +14,8 @@ QString ArgumentText(int argc, char** argv);
 
 // What a start that needs its window says where no display can be opened.
 QString NeedsDesktopMessage();
+// What "pemlyn --help" and "pemlyn --version" print.
+QString UsageText();
+QString VersionLine();
 
 }  // namespace pemlyn

@@ -78,6 +78,24 @@ class ProgramTest : public ::testing::Test {
     QProcessEnvironment env_;
 };
 
+TEST_F(ProgramTest, HelpAndVersionPrintAndStartNothing) {
+    setEnv(QStringLiteral("PEMLYN_HOME"), homeFile(QStringLiteral("not made")));
+    const ProgramRun help = run({QStringLiteral("--help")});
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* part : {"Usage: pemlyn [start | unload]", "unload", "start",
+                             "Exit status:", "Pemlyn/Pemlyn.ini", "not made"}) {
+        EXPECT_TRUE(help.out.contains(QString::fromLatin1(part))) << part << "\n" << help.out.toStdString();
+    }
+    const ProgramRun version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QStringLiteral("pemlyn 1.0.3\n"));
+    EXPECT_TRUE(version.err.isEmpty()) << version.err.toStdString();
+    // Nothing was read or written for them.
+    EXPECT_FALSE(QFile::exists(homeFile(QStringLiteral("not made"))));
+    EXPECT_FALSE(settingsExist());
+}
+
 TEST_F(ProgramTest, WithoutADisplayANormalStartSaysItNeedsADesktopAndEnds) {
     const ProgramRun r = run({});
     ASSERT_TRUE(r.finished);
