@@ -35,7 +35,7 @@ bool intervalDue(AppContext& app) {
     return st.lastChangeTime.msecsTo(now) >= static_cast<qint64>(st.gInterval) * 60 * 1000;
 }
 
-// What the demonstration turns off, in this order; cmdVariable keeps its own state.
+// What the demonstration turns off, in this order.
 std::vector<ControlState*> demoControls(FrmMain& f) {
     return {&f.cmdAdd,
             &f.cmdEdit,

@@ -482,6 +482,33 @@ TEST_F(SetupMenu, IntervalEntries) {
     }
 }
 
+// The scripted dialogs do not see an input box's default text: this one answers with it.
+class DefaultAnswerDialogs : public Dialogs {
+  public:
+    QString defaultText;
+    int MsgBox(const QString&, int, const QString&) override { return mb::Ok; }
+    QString InputBox(const QString&, const QString&, const QString& defaultAnswer) override {
+        defaultText = defaultAnswer;
+        return defaultAnswer;
+    }
+    void ShowOpen(CommonDialogState&) override {}
+    void ShowHelp(CommonDialogState&) override {}
+    void ShowModal(FormState&) override {}
+    void PopupMenu(MenuItemState&, int) override {}
+    void EnterWhatsThisMode() override {}
+};
+
+TEST_F(SetupMenu, TheIntervalBoxOffersFiveMinutes) {
+    DefaultAnswerDialogs dialogs;
+    t->ports.dialogs = &dialogs;
+    st.gFrequency = QStringLiteral("Daily");
+    f.mnuSetupRandom.press();
+    f.mnuSetupVariable.press();
+    EXPECT_EQ(dialogs.defaultText, QStringLiteral("5"));
+    EXPECT_EQ(st.gInterval, 5);
+    t->ports.dialogs = &t.dialogs;
+}
+
 TEST(IntervalFromEntry, ConvertsLikeTheClassicIntegerConversion) {
     EXPECT_EQ(IntervalFromEntry(QStringLiteral("2.5")), std::optional<int16_t>(2));
     EXPECT_EQ(IntervalFromEntry(QStringLiteral("3.5")), std::optional<int16_t>(4));

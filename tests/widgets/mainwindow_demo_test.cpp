@@ -85,6 +85,10 @@ TEST_F(MainWindowDemo, TheRealTimerCyclesTheDraftWithoutWritingAFile) {
     const QPixmap picture = window->grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(dir + QStringLiteral("/frmMain-demo.png")));
+    QMenu* options = actionFor(form().mnuOptions)->menu();
+    ASSERT_NE(options, nullptr);
+    options->adjustSize();
+    EXPECT_TRUE(options->grab().save(dir + QStringLiteral("/frmMain-demo-options.png")));
 
     EXPECT_EQ(bytesOf(sigPath), sigBefore);
     EXPECT_EQ(bytesOf(t->state.gSigCachePath), bodyBefore);
