@@ -173,8 +173,9 @@ void tmrMain_Timer(AppContext& app) {
             changed = ChangeAndSaveTag(app);
         }
     } else if (is(st.gFrequency, "Demo")) {
+        const bool demoRunning = DemoRunning(app);
         app.gSig.ChangeTag();
-        if (!DemoRunning(app)) {
+        if (demoRunning && !DemoRunning(app)) {
             // The pick pressed "Stop Demo" (too few records); its tagline is a demonstration one.
             showSavedTagline(app);
         }

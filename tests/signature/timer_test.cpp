@@ -228,6 +228,17 @@ TEST_F(RotationTimer, TheTaglineFunctionOffStopsTheAutomaticChange) {
     EXPECT_EQ(st.gRecord, 4);
 }
 
+TEST_F(RotationTimer, AStoredDemoFrequencyWithoutADemonstrationOnlyShowsThePick) {
+    // "Demo" read from hand-edited settings: the timer runs as the load left it, no demonstration.
+    st.gFrequency = QStringLiteral("Demo");
+    t.dialogs.expectMsgBox(kHintText, 64, QStringLiteral("Select Frequency"));
+    f.mnuSetupSequential.press();
+    f.tmrMain.setEnabled(true);
+    tick();
+    EXPECT_EQ(f.txtDisplay.text(), QStringLiteral("Jane Doe\r\nTagline 4"));
+    expectSigFileHolds(3);
+}
+
 // ---- the end of a run after the tick ------------------------------------------------------------
 
 TEST_F(RotationTimer, ACommandLineRunEndsOnTheTick) {
