@@ -15,6 +15,7 @@ AppContext::AppContext(Ports ports, QString programDir) : ports(ports), programD
             throw std::invalid_argument("every port must be given");
         }
     }
+    state.lastChangeTime = this->ports.clock->now();
 }
 
 QString ResolveProgramDir() {

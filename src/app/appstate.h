@@ -3,6 +3,7 @@
 #include "app/pathtools.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -30,6 +31,9 @@ struct AppState {
     int16_t gDialogResult = 0;
     // The argument text of the command line, as given.
     QString commandLine;
+    // When this run last wrote a tagline change (SaveSig stamps it where it moves gLastChange); the
+    // start of the run until then. "Variable" counts its minutes from here. Not stored.
+    QDateTime lastChangeTime;
 };
 
 }  // namespace pemlyn

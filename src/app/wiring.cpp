@@ -3,6 +3,8 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "signature/frmsig.h"
+#include "signature/rotation.h"
+#include "signature/timer.h"
 #include "ui/mainhandlers.h"
 #include "ui/statuslogic.h"
 
@@ -18,6 +20,20 @@ void WireApplication(AppContext& app) {
     // File menu.
     f.mnuFileSaveSettings.onClick = [a] { mnuFileSaveSettings_Click(*a); };
     f.mnuFileExit.onClick = [a] { a->frmMain.unload(); };
+
+    // Rotation: the Setup menu, the three Options items beside it, the timer and its button.
+    f.mnuSetupStatic.onClick = [a] { mnuSetupStatic_Click(*a); };
+    f.mnuSetupRandom.onClick = [a] { mnuSetupRandom_Click(*a); };
+    f.mnuSetupSequential.onClick = [a] { mnuSetupSequential_Click(*a); };
+    f.mnuSetupDaily.onClick = [a] { mnuSetupDaily_Click(*a); };
+    f.mnuSetupVariable.onClick = [a] { mnuSetupVariable_Click(*a); };
+    f.mnuSetupOnLoad.onClick = [a] { mnuSetupOnLoad_Click(*a); };
+    f.mnuSetupDemo.onClick = [a] { mnuSetupDemo_Click(*a); };
+    f.mnuOptionsWarn.onClick = [a] { mnuOptionsWarn_Click(*a); };
+    f.mnuOptionsTerm.onClick = [a] { mnuOptionsTerm_Click(*a); };
+    f.mnuOptionsDisable.onClick = [a] { mnuOptionsDisable_Click(*a); };
+    f.cmdTimer.onClick = [a] { cmdTimer_Click(*a); };
+    f.tmrMain.onTimer = [a] { tmrMain_Timer(*a); };
 
     // Help menu.
     f.mnuHelpWhatThis.onClick = [a] { mnuHelpWhatThis_Click(*a); };

@@ -77,7 +77,6 @@ FrmMain::FrmMain(QObject* parent)
     tmrMain.setEnabled(false);
     tmrMain.setInterval(65000);
     mnuSetupStatic.setChecked(true);
-    mnuSetupVariable.setEnabled(false);
     mnuOptionsWarn.setChecked(true);
 
     // Help topics of the controls.

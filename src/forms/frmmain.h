@@ -107,6 +107,8 @@ class FrmMain : public FormState {
     // Keep the modes while the demonstration runs; empty otherwise.
     QString savedFrequency;
     QString savedSequencer;
+    // Whether the tagline editor's cmdVariable was enabled when the demonstration started.
+    bool savedVariableEnabled = false;
 
     // Every control, for the bindings and for lookups by name in tests.
     std::vector<ControlState*> controls();

@@ -148,6 +148,7 @@ void cSig::SaveSig() {
         }
         st.gRecord = RecordNumber(rs->Value(QStringLiteral("ID")));
         st.gLastChange = app_.clock().today();
+        st.lastChangeTime = app_.clock().now();
         form.cmdReload.setEnabled(true);
     } catch (const PemlynError& e) {
         if (e.number() == err::PathNotFound) {

@@ -25,11 +25,6 @@ const std::set<QString> kNotBuiltYet = {
     // The Database menu.
     QStringLiteral("mnuDBSelect"), QStringLiteral("mnuDBCreate"), QStringLiteral("mnuDBSaveAs"),
     QStringLiteral("mnuDBSort"),
-    // Rotation modes, the timer and the demonstration.
-    QStringLiteral("cmdTimer"), QStringLiteral("tmrMain"), QStringLiteral("mnuSetupRandom"),
-    QStringLiteral("mnuSetupSequential"), QStringLiteral("mnuSetupStatic"), QStringLiteral("mnuSetupDaily"),
-    QStringLiteral("mnuSetupOnLoad"), QStringLiteral("mnuSetupDemo"), QStringLiteral("mnuOptionsWarn"),
-    QStringLiteral("mnuOptionsTerm"), QStringLiteral("mnuOptionsDisable"),
     // Closing and launching.
     QStringLiteral("mnuOptionsSpawnConfig"), QStringLiteral("mnuOptionsSpawnMe")};
 

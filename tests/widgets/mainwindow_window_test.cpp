@@ -152,7 +152,7 @@ TEST_F(MainWindowControls, MenuBarHoldsTheFiveMenusAndNeverThePopUps) {
 
     // Design states.
     EXPECT_TRUE(actionFor(form().mnuSetupStatic)->isChecked());
-    EXPECT_FALSE(actionFor(form().mnuSetupVariable)->isEnabled());
+    EXPECT_TRUE(actionFor(form().mnuSetupVariable)->isEnabled());
     EXPECT_TRUE(actionFor(form().mnuOptionsWarn)->isChecked());
     EXPECT_TRUE(actionFor(form().mnuFileBar1)->isSeparator());
     EXPECT_EQ(actionFor(form().mnuOptionsSpawnConfig)->text(), QStringLiteral("Spawn not Configured"));

@@ -1,0 +1,240 @@
+// The rotation modes (module AppMain's ApplyRotationMode and the Setup and Options items).
+#include "signature/rotation.h"
+
+#include "app/appcontext.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace pemlyn {
+
+namespace {
+
+// The timed frequencies tick at this interval (not the 65000 ms the timer has by design).
+constexpr int kTimedInterval = 65500;
+
+void applyOptionMarks(AppContext& app) {
+    const AppState& st = app.state;
+    FrmMain& f = app.frmMain;
+    f.mnuOptionsWarn.setChecked(st.gAlert == 0);
+    f.mnuOptionsTerm.setChecked(st.gTerminate == 0);
+    f.mnuOptionsDisable.setChecked(st.gNoTag == 0);
+    f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
+    f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
+                                                                           : st.gSpawnProgram.BaseName);
+}
+
+// Stage 2: the frequency, after "Random" or "Sequential".
+void applyFrequency(AppContext& app) {
+    AppState& st = app.state;
+    FrmMain& f = app.frmMain;
+    const QString sequencer = QStringLiteral("Sequencer = ") + st.gSequencer;
+    const QString frequency = QStringLiteral("Frequency = ") + st.gFrequency;
+    const bool daily = st.gFrequency == QLatin1String("Daily");
+    const bool variable = st.gFrequency == QLatin1String("Variable");
+
+    if (daily || variable) {
+        f.sbMain.setPanel(1, QStringLiteral("On"));
+        f.sbMain.setPanel(2, sequencer);
+        f.sbMain.setPanel(3, frequency);
+        f.mnuSetupDaily.setChecked(daily);
+        f.mnuSetupVariable.setChecked(variable);
+        f.mnuSetupOnLoad.setChecked(false);
+        f.mnuSetupDemo.setChecked(false);
+        // The button before the timer, so that a tick never meets a stale caption.
+        f.cmdTimer.setEnabled(true);
+        f.cmdTimer.setCaption(QStringLiteral("Stop Timer"));
+        f.tmrMain.setEnabled(true);
+        f.tmrMain.setInterval(kTimedInterval);
+    } else if (st.gFrequency == QLatin1String("On Load")) {
+        f.sbMain.setPanel(1, QStringLiteral("Off"));
+        f.sbMain.setPanel(2, sequencer);
+        f.sbMain.setPanel(3, frequency);
+        f.mnuSetupDaily.setChecked(false);
+        f.mnuSetupVariable.setChecked(false);
+        f.mnuSetupOnLoad.setChecked(true);
+        f.mnuSetupDemo.setChecked(false);
+        f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
+        f.tmrMain.setEnabled(false);
+    } else {
+        // "Demo", empty or unrecognised: panel 1, the Demo mark, the button and the timer stay.
+        f.sbMain.setPanel(2, st.gFrequency == QLatin1String("Demo") ? QStringLiteral("Cycling db . . .")
+                                                                    : QStringLiteral("N/A"));
+        f.sbMain.setPanel(3, frequency);
+        f.mnuSetupDaily.setChecked(false);
+        f.mnuSetupVariable.setChecked(false);
+        f.mnuSetupOnLoad.setChecked(false);
+    }
+}
+
+void setSequencerMarks(FrmMain& f, bool isStatic, bool random, bool sequential) {
+    f.mnuSetupStatic.setChecked(isStatic);
+    f.mnuSetupRandom.setChecked(random);
+    f.mnuSetupSequential.setChecked(sequential);
+}
+
+// Random and Sequential need a database to pick from; afterwards the user is reminded to choose a
+// frequency unless a timed one is already chosen.
+void chooseSequencer(AppContext& app, const QString& mode) {
+    if (app.gSig.DBFileName.isEmpty()) {
+        app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
+                             QStringLiteral("No Database Loaded"));
+        return;
+    }
+    app.state.gSequencer = mode;
+    ApplyRotationMode(app);
+    const FrmMain& f = app.frmMain;
+    if (!f.mnuSetupVariable.checked() && !f.mnuSetupDaily.checked()) {
+        app.dialogs().MsgBox(QStringLiteral("Please open the Setup | Frequency Menu\r\n"
+                                            "and select a Frequency Setting."),
+                             mb::Information, QStringLiteral("Select Frequency"));
+    }
+}
+
+}  // namespace
+
+void ApplyRotationMode(AppContext& app) {
+    AppState& st = app.state;
+    FrmMain& f = app.frmMain;
+
+    if (st.gSequencer == QLatin1String("Static")) {
+        st.gFrequency.clear();
+        f.sbMain.setPanel(1, QStringLiteral("Off"));
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
+        f.sbMain.setPanel(3, QStringLiteral("N/A"));
+        setSequencerMarks(f, true, false, false);
+        f.mnuSetupDaily.setChecked(false);
+        f.mnuSetupVariable.setChecked(false);
+        f.mnuSetupDemo.setChecked(false);
+        f.tmrMain.setEnabled(false);
+        f.cmdTimer.setEnabled(false);
+        return;
+    }
+    if (st.gSequencer == QLatin1String("Random")) {
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
+        f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency);
+        setSequencerMarks(f, false, true, false);
+    } else if (st.gSequencer == QLatin1String("Sequential")) {
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = Sequential"));
+        setSequencerMarks(f, false, false, true);
+    } else {
+        f.sbMain.setPanel(1, QStringLiteral("Off"));
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = N/A"));
+        f.sbMain.setPanel(3, QStringLiteral("Frequency = Off"));
+        setSequencerMarks(f, false, false, false);
+        f.mnuSetupDaily.setChecked(false);
+        f.mnuSetupVariable.setChecked(false);
+        f.tmrMain.setEnabled(false);
+        f.cmdTimer.setEnabled(false);
+        return;
+    }
+    applyFrequency(app);
+    applyOptionMarks(app);
+}
+
+void mnuSetupStatic_Click(AppContext& app) {
+    app.state.gSequencer = QStringLiteral("Static");
+    ApplyRotationMode(app);
+}
+
+void mnuSetupRandom_Click(AppContext& app) {
+    chooseSequencer(app, QStringLiteral("Random"));
+}
+
+void mnuSetupSequential_Click(AppContext& app) {
+    chooseSequencer(app, QStringLiteral("Sequential"));
+}
+
+void mnuSetupDaily_Click(AppContext& app) {
+    app.state.gFrequency = QStringLiteral("Daily");
+    ApplyRotationMode(app);
+}
+
+void mnuSetupOnLoad_Click(AppContext& app) {
+    app.state.gFrequency = QStringLiteral("On Load");
+    ApplyRotationMode(app);
+}
+
+void mnuSetupVariable_Click(AppContext& app) {
+    AppState& st = app.state;
+    st.gFrequency = QStringLiteral("Variable");
+    const QString entry =
+        app.dialogs().InputBox(QStringLiteral("How often do you want to change the tag? \r\n"
+                                              "This is the number of minutes not less than 1\r\n"
+                                              "or greater than 59."),
+                               QStringLiteral("Enter an Interval"), QStringLiteral("5"));
+    const std::optional<int16_t> minutes = IntervalFromEntry(entry);
+    if (minutes && *minutes > 0 && *minutes < 60) {
+        st.gInterval = *minutes;
+        ApplyRotationMode(app);
+        return;
+    }
+    // The frequency stays "Variable" and the window is not refreshed: the user is to choose again.
+    app.dialogs().MsgBox(QStringLiteral("Wrong Interval, try again."), mb::OkCancel,
+                         QStringLiteral("Sorry! Try Again!"));
+    st.gInterval = 0;
+}
+
+// The marks are never the toolkit's to toggle: the click switches the flag and the mark shows it.
+void mnuOptionsWarn_Click(AppContext& app) {
+    MenuItemState& item = app.frmMain.mnuOptionsWarn;
+    app.state.gAlert = item.checked() ? 1 : 0;
+    item.setChecked(app.state.gAlert == 0);
+}
+
+void mnuOptionsTerm_Click(AppContext& app) {
+    MenuItemState& item = app.frmMain.mnuOptionsTerm;
+    app.state.gTerminate = item.checked() ? 1 : 0;
+    item.setChecked(app.state.gTerminate == 0);
+}
+
+void mnuOptionsDisable_Click(AppContext& app) {
+    FrmMain& f = app.frmMain;
+    if (!f.mnuOptionsDisable.checked()) {
+        f.mnuOptionsDisable.setChecked(true);
+        f.sbMain.setPanel(1, QStringLiteral("Off"));
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = Off"));
+        f.sbMain.setPanel(3, QStringLiteral("Frequency = Off"));
+        for (MenuItemState* item : {&f.mnuSetupStatic, &f.mnuSetupSequential, &f.mnuSetupRandom,
+                                    &f.mnuSetupVariable, &f.mnuSetupDaily}) {
+            item->setChecked(false);
+        }
+        f.cmdTimer.setEnabled(false);
+        app.state.gNoTag = 0;
+        return;
+    }
+    // The flag first: ApplyRotationMode sets the mark from it.
+    app.state.gNoTag = 1;
+    f.mnuOptionsDisable.setChecked(false);
+    ApplyRotationMode(app);
+}
+
+std::optional<int16_t> IntervalFromEntry(const QString& entry) {
+    const QString text = entry.trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    // The user's own decimal sign first, then the point; thousands separators are not numbers here.
+    bool ok = false;
+    double value = 0;
+    for (QLocale locale : {QLocale::system(), QLocale::c()}) {
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = locale.toDouble(text, &ok);
+        if (ok) {
+            break;
+        }
+    }
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    // The default rounding mode: to nearest, halves to even (5.5 gives 6, 6.5 gives 6).
+    const double whole = std::nearbyint(value);
+    if (whole < std::numeric_limits<int16_t>::min() || whole > std::numeric_limits<int16_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int16_t>(whole);
+}
+
+}  // namespace pemlyn

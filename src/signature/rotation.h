@@ -1,0 +1,36 @@
+#pragma once
+// The rotation modes: the Setup menu items that choose the sequencer and the frequency, the procedure
+// that brings the main window in line with them, and the three Options items beside them.
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace pemlyn {
+
+class AppContext;
+
+// Brings the Setup marks, the sbMain panels 1 to 3, tmrMain, cmdTimer and the Options marks in line
+// with gSequencer and gFrequency. Empties gFrequency when the sequencer is "Static". Shows nothing.
+void ApplyRotationMode(AppContext& app);
+
+// Setup menu, sequencer.
+void mnuSetupStatic_Click(AppContext& app);
+void mnuSetupRandom_Click(AppContext& app);
+void mnuSetupSequential_Click(AppContext& app);
+// Setup menu, frequency. "Variable" asks for the interval in minutes.
+void mnuSetupDaily_Click(AppContext& app);
+void mnuSetupOnLoad_Click(AppContext& app);
+void mnuSetupVariable_Click(AppContext& app);
+
+// Options menu. Each click switches its option: the flag follows the new state of the mark.
+void mnuOptionsWarn_Click(AppContext& app);
+void mnuOptionsTerm_Click(AppContext& app);
+void mnuOptionsDisable_Click(AppContext& app);
+
+// The interval typed into the input box as a 16-bit whole number (halves round to the even
+// neighbour, as the classic conversion does); empty for a cancelled entry, text that is not a number,
+// or a number that does not fit. The range 1 to 59 is checked by the caller.
+std::optional<int16_t> IntervalFromEntry(const QString& entry);
+
+}  // namespace pemlyn
