@@ -1,6 +1,7 @@
 #include "taglinegen.h"
 
 #include "engine/engine.h"
+#include "tagdb/schema.h"
 
 #include <QStringList>
 
@@ -44,21 +45,7 @@ QString generatedTagline(int id) {
 void makeTaglineDb(const QString& path, int n) {
     auto ws = DBEngine::Workspaces(0);
     auto db = ws->CreateDatabase(path, QString::fromLatin1(dbLangGeneral));
-    auto td = db->CreateTableDef(QStringLiteral("Taglines"));
-    auto fld = td->CreateField(QStringLiteral("ID"), dbLong);
-    fld->Attributes = dbAutoIncrField;
-    td->AppendField(fld);
-    td->AppendField(td->CreateField(QStringLiteral("TagText"), dbText, 255));
-    db->AppendTableDef(td);
-    auto idx = td->CreateIndex(QStringLiteral("RecordID"));
-    idx->Required = true;
-    idx->AppendField(idx->CreateField(QStringLiteral("ID")));
-    td->AppendIndex(idx);
-    idx = td->CreateIndex(QStringLiteral("PrimaryKey"));
-    idx->Primary = true;
-    idx->Required = true;
-    idx->AppendField(idx->CreateField(QStringLiteral("TagText")));
-    td->AppendIndex(idx);
+    pemlyn::CreateTaglineTable(*db);
 
     auto rs = db->OpenRecordset(QStringLiteral("Taglines"), dbOpenTable);
     for (int id = 1; id <= n; ++id) {

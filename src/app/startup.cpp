@@ -2,14 +2,65 @@
 
 #include "app/settings.h"
 #include "forms/formplacement.h"
+#include "signature/rotation.h"
+#include "signature/timer.h"
+#include "tagdb/starter.h"
+
+#include <QDir>
 
 namespace pemlyn {
 
+const QString kInstructionsText =
+    QStringLiteral("1. Go to 'File | Select Signature ") +
+    QStringLiteral("File' and select the signature file to use.") + QStringLiteral("\r\n") +
+    QStringLiteral("    Or type your signature file here.") + QStringLiteral("\r\n") +
+    QStringLiteral("2. Then select a tagline, click 'Display Draft' to ") +
+    QStringLiteral("show the draft signature.") + QStringLiteral("\r\n") +
+    QStringLiteral("3. Lastly, save the revised signature file.");
+
+namespace {
+
+bool is(const QString& text, const char* word) {
+    return text == QLatin1String(word);
+}
+
+// The "On Load" marks: only the chosen frequency, the sequencer whose caption is stored, and the
+// Options marks from their flags.
+void showOnLoadMarks(AppContext& app) {
+    FrmMain& f = app.frmMain;
+    const AppState& st = app.state;
+    f.mnuSetupDemo.setChecked(false);
+    f.mnuSetupDaily.setChecked(false);
+    f.mnuSetupVariable.setChecked(false);
+    f.mnuSetupOnLoad.setChecked(true);
+    for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupSequential, &f.mnuSetupStatic}) {
+        item->setChecked(item->caption() == st.gSequencer);
+    }
+    f.mnuOptionsWarn.setChecked(st.gAlert == 0);
+    f.mnuOptionsTerm.setChecked(st.gTerminate == 0);
+    f.mnuOptionsDisable.setChecked(st.gNoTag == 0);
+}
+
+}  // namespace
+
 void frmMain_Load(AppContext& app) {
     FrmMain& f = app.frmMain;
+    AppState& st = app.state;
+
+    // The window keeps its designed size on every screen: scaling it by whole screen heights would
+    // make it vanish (factor 0) on screens more than twice its height.
+    QDir::setCurrent(app.programDir);
     app.gSig.DBIsOpen = 0;
-    app.state.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
-    app.state.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
+    st.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
+    st.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
+
+    if (app.instance().PrevInstance()) {
+        app.dialogs().MsgBox(QStringLiteral("Sorry, you can only have one instance ") +
+                                 QStringLiteral("of Pemlyn running at any time."),
+                             mb::Critical, QStringLiteral("Pemlyn is already running!"));
+        app.shell().End(0);
+        return;
+    }
 
     CenterForm(f, 0, app.screen());
     // Shown only as pop-up menus.
@@ -18,15 +69,63 @@ void frmMain_Load(AppContext& app) {
     f.TrayIcon1.setText(QStringLiteral("Ostrel's Signature Generator"));
 
     LoadSettings(app);
+
+    const QString& sigFile = app.gSig.SigFileName;
+    if (!sigFile.isEmpty() && sigFile != QLatin1String("unknown value")) {
+        f.sbTop.setPanel(1, QStringLiteral("Sig =  ") + sigFile);
+    } else {
+        f.sbTop.setPanel(1, QStringLiteral("Select a Signature File"));
+        f.txtSignatureEditor.setText(kInstructionsText);
+        st.gNeedSaveAs = True;
+    }
+
     app.gSig.ReadTag();
     app.gSig.StripSig();
 
-    f.setCaption(QStringLiteral("Ostrel's Signature Generator"));
-    f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
+    f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
+    f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
+                                                                           : st.gSpawnProgram.BaseName);
 
+    f.setCaption(QStringLiteral("Ostrel's Signature Generator"));
+
+    if (!is(st.gSequencer, "Static")) {
+        f.tmrMain.setEnabled(false);
+        f.tmrMain.setInterval(500);
+        f.tmrMain.setEnabled(true);
+        f.cmdTimer.setCaption(QStringLiteral("Stop Timer"));
+    } else {
+        f.tmrMain.setEnabled(false);
+        f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
+        f.cmdTimer.setEnabled(false);
+    }
+
+    // A first start finds its default database installed, as an installer would have left it.
+    InstallStarterDatabase(app);
     const QString dbFileName = app.gSig.DBFileName;
     app.gSig.OpenDB(dbFileName);
+    if (app.gSig.DBIsOpen == 0) {
+        // Nothing open: the list shows nothing rather than a file the program could not open.
+        f.dtaTagline.setDatabaseName(QString());
+        f.dtaTagline.Refresh();
+        f.dbcTagline.Refresh();
+    }
     f.txtTaglineEdit.setText(QString());
+    f.sbTop.setPanel(2, QStringLiteral("DB =  ") + app.gSig.DBFileName);
+
+    if (!is(st.gFrequency, "On Load")) {
+        ApplyRotationMode(app);
+        return;
+    }
+    f.sbMain.setPanel(1, QStringLiteral("Off"));
+    f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
+    f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency);
+    showOnLoadMarks(app);
+    f.tmrMain.setEnabled(false);
+    f.cmdTimer.setEnabled(true);
+    f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
+    // With the tagline function off the window shows the rotation as off: no change, as on a tick.
+    const bool changed = st.gNoTag != 0 && ChangeAndSaveTag(app);
+    UnloadAfterRotation(app, changed);
 }
 
 }  // namespace pemlyn

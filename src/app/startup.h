@@ -4,7 +4,10 @@
 
 namespace pemlyn {
 
-// The load handler of frmMain.
+// What the signature editor shows while no signature file is known: four lines.
+extern const QString kInstructionsText;
+
+// The load handler of frmMain: the whole start-up.
 void frmMain_Load(AppContext& app);
 
 }  // namespace pemlyn

@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 
+#include "app/closing.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "signature/frmsig.h"
@@ -16,6 +17,7 @@ void WireApplication(AppContext& app) {
 
     f.onLoad = [a] { frmMain_Load(*a); };
     f.onResize = [a] { frmMain_Resize(*a); };
+    f.onUnload = [a](int* cancel) { frmMain_Unload(*a, cancel); };
 
     // File menu.
     f.mnuFileSaveSettings.onClick = [a] { mnuFileSaveSettings_Click(*a); };
@@ -34,6 +36,10 @@ void WireApplication(AppContext& app) {
     f.mnuOptionsDisable.onClick = [a] { mnuOptionsDisable_Click(*a); };
     f.cmdTimer.onClick = [a] { cmdTimer_Click(*a); };
     f.tmrMain.onTimer = [a] { tmrMain_Timer(*a); };
+
+    // Closing: what is launched on the way out.
+    f.mnuOptionsSpawnConfig.onClick = [a] { mnuOptionsSpawnConfig_Click(*a); };
+    f.mnuOptionsSpawnMe.onClick = [a] { mnuOptionsSpawnMe_Click(*a); };
 
     // Help menu.
     f.mnuHelpWhatThis.onClick = [a] { mnuHelpWhatThis_Click(*a); };
@@ -81,6 +87,15 @@ void WireForm(AppContext& app, FrmAbout& form) {
 void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about) {
     form.onLoad = [&app, &form, about] { frmSurprise_Load(app, form, about); };
     form.Image1.onClick = [&form] { form.unload(); };
+}
+
+void WireForm(AppContext& app, FrmWarn& form) {
+    form.onLoad = [&app, &form] { frmWarn_Load(app, form); };
+    form.onUnload = [&app, &form](int*) { frmWarn_Unload(app, form); };
+    form.chkWarn.onClick = [&app, &form] { chkWarn_Click(app, form); };
+    for (int index = 0; index < 2; ++index) {
+        form.cmdWarning[index].onClick = [&app, &form, index] { cmdWarning_Click(app, form, index); };
+    }
 }
 
 }  // namespace pemlyn

@@ -15,5 +15,6 @@ void WireForm(AppContext& app, FrmStatus& form);
 void WireForm(AppContext& app, FrmAbout& form);
 // `about` is the About window the thanks window replaces; it may be null.
 void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about);
+void WireForm(AppContext& app, FrmWarn& form);
 
 }  // namespace pemlyn

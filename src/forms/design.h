@@ -19,6 +19,7 @@ inline constexpr Size frmSig{7215, 2850};
 inline constexpr Size frmStatus{6165, 3435};
 inline constexpr Size frmAbout{4410, 3675};
 inline constexpr Size frmSurprise{7260, 2370};
+inline constexpr Size frmWarn{5280, 1590};
 
 // Colours as 0xRRGGBB.
 namespace colour {

@@ -70,4 +70,26 @@ class FrmSurprise : public FormState {
     TextBoxState txtMe{QStringLiteral("txtMe")};
 };
 
+// The close warning: the signature file will not change while the program is not running.
+class FrmWarn : public FormState {
+    Q_OBJECT
+  public:
+    explicit FrmWarn(QObject* parent = nullptr) : FormState(QStringLiteral("frmWarn"), parent) {
+        setCaption(QStringLiteral("Pemlyn Warning: Frequncer is set."));
+        setSize(design::frmWarn.width, design::frmWarn.height);
+        cmdWarning[0].setCaption(QStringLiteral("Okay"));
+        cmdWarning[1].setCaption(QStringLiteral("Cancel"));
+        chkWarn.setCaption(QStringLiteral("Show this alert next time? (checked means no)"));
+    }
+    LabelState lblWarning{QStringLiteral("lblWarning")};
+    ButtonState cmdWarning[2] = {ButtonState{QStringLiteral("cmdWarning")},
+                                 ButtonState{QStringLiteral("cmdWarning")}};
+    CheckBoxState chkWarn{QStringLiteral("chkWarn")};
+    // Set once a button has answered; a window closed without an answer answers "Cancel".
+    bool answered = false;
+
+    QString promptText() const override { return lblWarning.caption(); }
+    ClickableState* defaultButton() override { return &cmdWarning[0]; }
+};
+
 }  // namespace pemlyn

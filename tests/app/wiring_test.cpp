@@ -16,17 +16,25 @@ namespace {
 // Controls whose handlers come with the work still ahead; each leaves this list when it is built.
 const std::set<QString> kNotBuiltYet = {
     // Signature commands.
-    QStringLiteral("cmdReload"), QStringLiteral("cmdSignatureDisplay"), QStringLiteral("cmdSaveSig"),
-    QStringLiteral("cmdSignatureClear"), QStringLiteral("mnuFileSelect"), QStringLiteral("mnuFileSave"),
+    QStringLiteral("cmdReload"),
+    QStringLiteral("cmdSignatureDisplay"),
+    QStringLiteral("cmdSaveSig"),
+    QStringLiteral("cmdSignatureClear"),
+    QStringLiteral("mnuFileSelect"),
+    QStringLiteral("mnuFileSave"),
     QStringLiteral("mnuFileSaveAs"),
     // The tagline editor.
-    QStringLiteral("cmdAdd"), QStringLiteral("cmdEdit"), QStringLiteral("cmdCancel"),
-    QStringLiteral("cmdVariable"), QStringLiteral("cmdDelete"),
+    QStringLiteral("cmdAdd"),
+    QStringLiteral("cmdEdit"),
+    QStringLiteral("cmdCancel"),
+    QStringLiteral("cmdVariable"),
+    QStringLiteral("cmdDelete"),
     // The Database menu.
-    QStringLiteral("mnuDBSelect"), QStringLiteral("mnuDBCreate"), QStringLiteral("mnuDBSaveAs"),
+    QStringLiteral("mnuDBSelect"),
+    QStringLiteral("mnuDBCreate"),
+    QStringLiteral("mnuDBSaveAs"),
     QStringLiteral("mnuDBSort"),
-    // Closing and launching.
-    QStringLiteral("mnuOptionsSpawnConfig"), QStringLiteral("mnuOptionsSpawnMe")};
+};
 
 // The items a user can choose: leaves that are not separators and not disabled by design.
 void choosableItems(MenuItemState& menu, std::vector<MenuItemState*>& out) {
@@ -88,11 +96,14 @@ TEST(Wiring, EveryControlOfTheSmallWindowsRunsAHandler) {
     WireForm(*t, about);
     FrmSurprise surprise;
     WireForm(*t, surprise, &about);
+    FrmWarn warn;
+    WireForm(*t, warn);
     const std::pair<FormState*, std::vector<ControlState*>> forms[] = {
         {&sig, {&sig.lblInstructions, &sig.txtBox, &sig.cmdSig[0], &sig.cmdSig[1]}},
         {&status, {&status.Frame1, &status.txtStatusSig, &status.Frame2, &status.lblStatus, &status.cmdDone}},
         {&about, {&about.txtAbout, &about.txtCopyRight, &about.cmdBye, &about.imgClock}},
         {&surprise, {&surprise.Image1, &surprise.txtMe}},
+        {&warn, {&warn.lblWarning, &warn.cmdWarning[0], &warn.cmdWarning[1], &warn.chkWarn}},
     };
     for (const auto& [form, controls] : forms) {
         const std::vector<QString> missing = unwired(*form, controls, {});

@@ -6,25 +6,7 @@ using namespace pemlyn::engine;
 
 std::shared_ptr<Database> createTaglineDb(const QString& path, TaglineIndexes indexes) {
     auto db = DBEngine::Workspaces(0)->CreateDatabase(path, QString::fromLatin1(dbLangGeneral));
-    auto td = db->CreateTableDef(QStringLiteral("Taglines"));
-    auto fld = td->CreateField(QStringLiteral("ID"), dbLong);
-    fld->Attributes = dbAutoIncrField;
-    td->AppendField(fld);
-    td->AppendField(td->CreateField(QStringLiteral("TagText"), dbText, 255));
-    db->AppendTableDef(td);
-    auto addIndex = [&](const QString& name, const QString& field, bool primary) {
-        auto idx = td->CreateIndex(name);
-        idx->Primary = primary;
-        idx->Required = true;
-        idx->AppendField(idx->CreateField(field));
-        td->AppendIndex(idx);
-    };
-    if (indexes.recordId) {
-        addIndex(QStringLiteral("RecordID"), QStringLiteral("ID"), false);
-    }
-    if (indexes.primaryKey) {
-        addIndex(QStringLiteral("PrimaryKey"), QStringLiteral("TagText"), true);
-    }
+    CreateTaglineTable(*db, indexes);
     return db;
 }
 

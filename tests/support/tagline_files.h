@@ -1,6 +1,7 @@
 #pragma once
 // Tagline database files for tests, built with the same engine steps the program uses.
 #include "engine/engine.h"
+#include "tagdb/schema.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,10 +10,7 @@
 
 namespace pemlyn::test {
 
-struct TaglineIndexes {
-    bool recordId = true;
-    bool primaryKey = true;
-};
+using pemlyn::TaglineIndexes;
 
 // Creates `path` with the table "Taglines" and the chosen indexes, and returns it open.
 std::shared_ptr<engine::Database> createTaglineDb(const QString& path, TaglineIndexes indexes = {});

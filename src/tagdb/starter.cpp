@@ -1,0 +1,64 @@
+#include "tagdb/starter.h"
+
+#include "app/appcontext.h"
+#include "tagdb/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+static void initStarterResource() {
+    Q_INIT_RESOURCE(starter);
+}
+
+namespace pemlyn {
+
+QStringList StarterTaglines() {
+    initStarterResource();
+    QFile file(QStringLiteral(":/starter/taglines.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList taglines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty()) {
+            taglines << text;
+        }
+    }
+    return taglines;
+}
+
+void InstallStarterDatabase(AppContext& app) {
+    const QString defaultName = app.programDir + QStringLiteral("/Pemlyn32.mdb");
+    const QString wanted = app.gSig.DBFileName;
+    if (QDir::cleanPath(QFileInfo(wanted).absoluteFilePath()) != QDir::cleanPath(defaultName) ||
+        QFileInfo::exists(wanted)) {
+        return;
+    }
+    // Built beside it under another name, then renamed into place: a crash leaves no half database
+    // under the name the program opens.
+    const QString building = defaultName + QStringLiteral(".new");
+    QFile::remove(building);
+    try {
+        auto db = engine::DBEngine::Workspaces(0)->CreateDatabase(building,
+                                                                  QString::fromLatin1(engine::dbLangGeneral));
+        CreateTaglineTable(*db);
+        auto rs = db->OpenRecordset(QStringLiteral("Taglines"));
+        for (const QString& text : StarterTaglines()) {
+            rs->AddNew();
+            rs->SetValue(QStringLiteral("TagText"), text);
+            rs->Update();
+        }
+        rs->Close();
+        db->Close();
+    } catch (const PemlynError&) {
+        QFile::remove(building);
+        return;
+    }
+    if (!QFile::rename(building, defaultName)) {
+        QFile::remove(building);
+    }
+}
+
+}  // namespace pemlyn
