@@ -84,18 +84,6 @@ MenuItemState& MenuItemState::add(QString name, QString caption) {
     return *item;
 }
 
-MenuItemState* MenuItemState::find(const QString& name) {
-    if (this->name() == name) {
-        return this;
-    }
-    for (auto* item : items_) {
-        if (auto* found = item->find(name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 void TimerState::setInterval(int ms) {
     if (interval_ != ms) {
         interval_ = ms;

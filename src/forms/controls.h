@@ -104,7 +104,6 @@ class MenuItemState : public ClickableState {
     // Sub-items, in menu order; owned by this item.
     MenuItemState& add(QString name, QString caption);
     const std::vector<MenuItemState*>& items() const { return items_; }
-    MenuItemState* find(const QString& name);
 
   private:
     bool checked_ = false;

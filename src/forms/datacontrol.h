@@ -14,7 +14,6 @@ class DataControlState : public ControlState {
   public:
     using ControlState::ControlState;
 
-    QString Connect = QStringLiteral("Access");
     QString RecordSource = QStringLiteral("Taglines");
     const QString& DatabaseName() const { return databaseName_; }
     void setDatabaseName(const QString& name) { databaseName_ = name; }
@@ -50,7 +49,6 @@ class BoundComboState : public ControlState {
     // The text follows the data control's current record.
     BoundComboState(QString name, DataControlState& source, QObject* parent = nullptr);
     DataControlState& RowSource() const { return source_; }
-    QString ListField = QStringLiteral("TagText");
     // Re-reads the rows from the data control.
     void Refresh() { emit refreshRequested(); }
     // The user typed or picked: no echo back to the widget.

@@ -1,51 +1,34 @@
 #include "widgets/binders.h"
 
+#include "widgets/crlftext.h"
 #include "widgets/helpwindow.h"
+#include "widgets/twips.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
-#include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QGroupBox>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPaintDevice>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pemlyn {
 
 namespace {
-
-int dpiX(const QPaintDevice* device) {
-    return device ? device->logicalDpiX() : 96;
-}
-int dpiY(const QPaintDevice* device) {
-    return device ? device->logicalDpiY() : 96;
-}
-
-// Shows or hides a child only when the state asks for a change, so that showing a child of a
-// hidden window does not count as an explicit show.
-void applyVisible(QWidget* widget, bool visible) {
-    if (widget->isHidden() == visible) {
-        widget->setVisible(visible);
-    }
-}
 
 // The classic mouse button codes.
 int buttonCode(Qt::MouseButton button) {
@@ -59,6 +42,45 @@ int buttonCode(Qt::MouseButton button) {
         default:
             return 0;
     }
+}
+
+bool isPlainEscape(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+}
+
+// ---- captioned controls -----------------------------------------------------------------------
+
+QString shownCaption(const QAbstractButton* widget) {
+    return widget->text();
+}
+QString shownCaption(const QGroupBox* widget) {
+    return widget->title();
+}
+QString shownCaption(const QLabel* widget) {
+    return widget->text();
+}
+void showCaption(QAbstractButton* widget, const QString& caption) {
+    widget->setText(caption);
+}
+void showCaption(QGroupBox* widget, const QString& caption) {
+    widget->setTitle(caption);
+}
+void showCaption(QLabel* widget, const QString& caption) {
+    widget->setText(caption);
+}
+
+// Caption, enabled and visible, now and on every change; `more` syncs what the kind adds.
+template <class Widget, class More>
+void bindCaptioned(Widget* widget, const ControlState& state, More more) {
+    auto sync = [widget, &state, more] {
+        if (shownCaption(widget) != state.caption()) {
+            showCaption(widget, state.caption());
+        }
+        more();
+        syncEnabledVisible(widget, state);
+    };
+    QObject::connect(&state, &ControlState::changed, widget, sync);
+    sync();
 }
 
 // ---- text boxes -------------------------------------------------------------------------------
@@ -151,8 +173,7 @@ class PlainTextBinder : public QObject {
             // Locked boxes keep their text selectable, like the classic ones.
             edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         }
-        edit_->setEnabled(state_->enabled());
-        applyVisible(edit_, state_->visible());
+        syncEnabledVisible(edit_, *state_);
         syncing_ = false;
     }
 
@@ -212,8 +233,7 @@ class LineEditBinder : public QObject {
             }
         }
         edit_->setReadOnly(state_->locked());
-        edit_->setEnabled(state_->enabled());
-        applyVisible(edit_, state_->visible());
+        syncEnabledVisible(edit_, *state_);
         syncing_ = false;
     }
 
@@ -331,6 +351,13 @@ class FormBinder : public QObject {
             case QEvent::Resize:
                 updateSize();
                 break;
+            case QEvent::KeyPress:
+                // In a dialog, Escape is closing by the frame.
+                if (qobject_cast<QDialog*>(window_) && isPlainEscape(static_cast<QKeyEvent*>(event))) {
+                    window_->close();
+                    return true;
+                }
+                break;
             case QEvent::Close:
                 if (form_->isLoaded()) {
                     QPointer<QWidget> alive(window_);
@@ -403,94 +430,11 @@ class FormBinder : public QObject {
 
 }  // namespace
 
-int twipsToPixelsX(double twips, const QPaintDevice* device) {
-    return static_cast<int>(std::lround(twips * dpiX(device) / 1440.0));
-}
-
-int twipsToPixelsY(double twips, const QPaintDevice* device) {
-    return static_cast<int>(std::lround(twips * dpiY(device) / 1440.0));
-}
-
-double pixelsToTwipsX(int pixels, const QPaintDevice* device) {
-    return pixels * 1440.0 / dpiX(device);
-}
-
-double pixelsToTwipsY(int pixels, const QPaintDevice* device) {
-    return pixels * 1440.0 / dpiY(device);
-}
-
-QRect twipsRect(double left, double top, double width, double height, const QPaintDevice* device) {
-    const int x = twipsToPixelsX(left, device);
-    const int y = twipsToPixelsY(top, device);
-    // Round the far edges so that neighbours that touch in twips touch in pixels.
-    const int right = twipsToPixelsX(left + width, device);
-    const int bottom = twipsToPixelsY(top + height, device);
-    return QRect(x, y, right - x, bottom - y);
-}
-
-QFont classicUiFont() {
-    static const QFont font = [] {
-        QFont f;
-        f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                       QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                       QStringLiteral("DejaVu Sans")});
-        f.setStyleHint(QFont::SansSerif);
-        f.setPointSizeF(8.0);
-        // The classic face averages 5.75 pixels a character over the alphabet at 96 dpi; wider
-        // faces are scaled down to that width.
-        const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-        const double target = 5.75 * dpi / 96.0;
-        const double average = QFontMetricsF(f).horizontalAdvance(alphabet) / alphabet.size();
-        if (average > target) {
-            f.setPointSizeF(std::floor(8.0 * target / average * 4.0) / 4.0);
-        }
-        return f;
-    }();
-    return font;
-}
-
-QString textForWidget(const QString& formText) {
-    QString text = formText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
-QString textFromWidget(const QString& widgetText) {
-    QString text = widgetText;
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
-}
-
-int formToWidgetPosition(const QString& formText, int position) {
-    position = std::clamp(position, 0, static_cast<int>(formText.size()));
-    int shown = 0;
-    for (int i = 0; i < position; ++i) {
-        // A CR that starts a CR LF pair is not shown on its own.
-        if (formText[i] == QLatin1Char('\r') && i + 1 < formText.size() &&
-            formText[i + 1] == QLatin1Char('\n')) {
-            continue;
-        }
-        ++shown;
+void syncEnabledVisible(QWidget* widget, const ControlState& state) {
+    widget->setEnabled(state.enabled());
+    if (widget->isHidden() == state.visible()) {
+        widget->setVisible(state.visible());
     }
-    return shown;
-}
-
-int widgetToFormPosition(const QString& formText, int widgetPosition) {
-    int shown = 0;
-    int i = 0;
-    const int size = static_cast<int>(formText.size());
-    while (i < size && shown < widgetPosition) {
-        if (formText[i] == QLatin1Char('\r') && i + 1 < size && formText[i + 1] == QLatin1Char('\n')) {
-            i += 2;
-        } else {
-            ++i;
-        }
-        ++shown;
-    }
-    return i;
 }
 
 void bindTextBox(QPlainTextEdit* edit, TextBoxState& state) {
@@ -502,29 +446,12 @@ void bindTextBox(QLineEdit* edit, TextBoxState& state) {
 }
 
 void bindButton(QAbstractButton* button, ClickableState& state) {
-    auto sync = [button, &state] {
-        if (button->text() != state.caption()) {
-            button->setText(state.caption());
-        }
-        button->setEnabled(state.enabled());
-        applyVisible(button, state.visible());
-    };
-    QObject::connect(&state, &ControlState::changed, button, sync);
-    sync();
+    bindCaptioned(button, state, [] {});
     QObject::connect(button, &QAbstractButton::clicked, &state, [&state] { state.press(); });
 }
 
 void bindCheckBox(QCheckBox* box, CheckBoxState& state) {
-    auto sync = [box, &state] {
-        if (box->text() != state.caption()) {
-            box->setText(state.caption());
-        }
-        box->setChecked(state.value() != 0);
-        box->setEnabled(state.enabled());
-        applyVisible(box, state.visible());
-    };
-    QObject::connect(&state, &ControlState::changed, box, sync);
-    sync();
+    bindCaptioned(box, state, [box, &state] { box->setChecked(state.value() != 0); });
     QObject::connect(box, &QAbstractButton::clicked, &state, [box, &state] {
         state.setValue(box->isChecked() ? 1 : 0);
         state.press();
@@ -532,28 +459,12 @@ void bindCheckBox(QCheckBox* box, CheckBoxState& state) {
 }
 
 void bindFrame(QGroupBox* frame, FrameState& state) {
-    auto sync = [frame, &state] {
-        if (frame->title() != state.caption()) {
-            frame->setTitle(state.caption());
-        }
-        frame->setEnabled(state.enabled());
-        applyVisible(frame, state.visible());
-    };
-    QObject::connect(&state, &ControlState::changed, frame, sync);
-    sync();
+    bindCaptioned(frame, state, [] {});
 }
 
 void bindLabel(QLabel* label, LabelState& state) {
     label->setTextFormat(Qt::PlainText);
-    auto sync = [label, &state] {
-        if (label->text() != state.caption()) {
-            label->setText(state.caption());
-        }
-        label->setEnabled(state.enabled());
-        applyVisible(label, state.visible());
-    };
-    QObject::connect(&state, &ControlState::changed, label, sync);
-    sync();
+    bindCaptioned(label, state, [] {});
 }
 
 QMenu* buildMenu(MenuItemState& menu, QWidget* parent, MenuTriggers triggers) {

@@ -4,9 +4,6 @@
 // input back into the state; the logic never sees a widget.
 #include "forms/controls.h"
 
-#include <QFont>
-#include <QRect>
-
 #include <vector>
 
 class QAbstractButton;
@@ -17,31 +14,14 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPaintDevice;
 class QPlainTextEdit;
 class QWidget;
 
 namespace pemlyn {
 
-// Twips: 1440 to the logical inch, so 15 twips are one pixel at 96 dpi.
-int twipsToPixelsX(double twips, const QPaintDevice* device);
-int twipsToPixelsY(double twips, const QPaintDevice* device);
-double pixelsToTwipsX(int pixels, const QPaintDevice* device);
-double pixelsToTwipsY(int pixels, const QPaintDevice* device);
-QRect twipsRect(double left, double top, double width, double height, const QPaintDevice* device);
-
-// The font the windows were designed for: the classic 8-point dialog font. Where that face is
-// missing, the nearest sans face is scaled so that its average character is as wide as the
-// classic one's, so that captions fit the designed control sizes.
-QFont classicUiFont();
-
-// Text boxes hold CR LF line breaks; the widgets hold plain line feeds.
-QString textForWidget(const QString& formText);
-QString textFromWidget(const QString& widgetText);
-// Character positions between the two forms of one text (a CR LF counts two in the form, one in
-// the widget).
-int formToWidgetPosition(const QString& formText, int position);
-int widgetToFormPosition(const QString& formText, int widgetPosition);
+// Enabled and visible from the state. A child is shown or hidden only when the state asks for a
+// change, so that showing a child of a hidden window does not count as an explicit show.
+void syncEnabledVisible(QWidget* widget, const ControlState& state);
 
 // Text, selection, read-only (locked), enabled and visible; a mouse press goes to onMouseDown with
 // the classic button code (1 left, 2 right, 4 middle). While a box has a mouse-down handler its
@@ -66,8 +46,9 @@ void bindMenuBar(QMenuBar* bar, const std::vector<MenuItemState*>& menus);
 MenuItemState* menuItemOf(const QAction* action);
 
 // A top-level window: caption, shown or hidden, normal or minimised, place and size in twips.
-// Closing it by its frame unloads the form (the window stays when the form refuses); unloading the
-// form hides the window.
+// The one closing rule of every window: closing it by its frame (and, in a dialog, Escape) unloads
+// the form, and the window stays when the form refuses; unloading the form hides the window, which
+// also ends a modal dialog's loop.
 void bindForm(QWidget* window, FormState& form);
 
 }  // namespace pemlyn

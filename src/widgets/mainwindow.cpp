@@ -2,11 +2,14 @@
 
 #include "ui/mainhandlers.h"
 #include "widgets/binders.h"
+#include "widgets/classicfont.h"
+#include "widgets/classicwidgets.h"
+#include "widgets/designcolour.h"
 #include "widgets/helpwindow.h"
 #include "widgets/pictures.h"
 #include "widgets/statusbarwidget.h"
-#include "widgets/statuswindows.h"
 #include "widgets/taglinelist.h"
+#include "widgets/twips.h"
 
 #include <QGroupBox>
 #include <QLayout>
@@ -18,15 +21,6 @@
 namespace pemlyn {
 
 namespace {
-
-const QColor kBlue(0, 0, 255);
-const QColor kGreen(0, 128, 0);
-const QColor kDarkRed(192, 0, 0);
-const QColor kLightGrey(224, 224, 224);
-
-// The client area in twips.
-constexpr double kClientWidth = 7320;
-constexpr double kClientHeight = 5820;
 
 void setCaptionColour(QWidget* frame, const QColor& colour) {
     QPalette palette = frame->palette();
@@ -62,7 +56,8 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("clientArea"));
-    client_->setFixedSize(twipsRect(0, 0, kClientWidth, kClientHeight, client_).size());
+    client_->setFixedSize(
+        twipsRect(0, 0, design::frmMainClient.width, design::frmMainClient.height, client_).size());
     setCentralWidget(client_);
     buildControls();
 
@@ -115,12 +110,15 @@ void MainWindow::buildControls() {
         bindTextBox(edit, state);
         return edit;
     };
+    const QColor blue = designColour(design::colour::Blue);
+    const QColor green = designColour(design::colour::Green);
+    const QColor lightGrey = designColour(design::colour::LightGrey);
     const QColor window = palette().color(QPalette::Base);
     const QColor windowText = palette().color(QPalette::Text);
 
     // The draft and its buttons.
-    QGroupBox* draft = frame(f.fraSigWithTag, kBlue, 105, -15, 7080, 1860);
-    textBox(draft, f.txtDisplay, kLightGrey, kBlue, 90, 240, 6900, 1215);
+    QGroupBox* draft = frame(f.fraSigWithTag, blue, 105, -15, 7080, 1860);
+    textBox(draft, f.txtDisplay, lightGrey, blue, 90, 240, 6900, 1215);
     button(draft, f.cmdReload, 135, 1485, 1095, 300);
     button(draft, f.cmdSignatureDisplay, 1485, 1485, 1095, 300);
     button(draft, f.cmdSaveSig, 2880, 1485, 1095, 300);
@@ -128,18 +126,19 @@ void MainWindow::buildControls() {
     button(draft, f.cmdTimer, 5760, 1485, 1095, 300);
 
     // The signature editor.
-    QGroupBox* editor = frame(f.fraSignatureName, kDarkRed, 105, 1860, 7080, 1455);
+    QGroupBox* editor =
+        frame(f.fraSignatureName, designColour(design::colour::DarkRed), 105, 1860, 7080, 1455);
     textBox(editor, f.txtSignatureEditor, window, windowText, 90, 225, 6900, 1110);
 
     // The tagline database.
-    QGroupBox* database = frame(f.fraTaglineDB, kGreen, 105, 3315, 7080, 1740);
+    QGroupBox* database = frame(f.fraTaglineDB, green, 105, 3315, 7080, 1740);
     auto report = [this](const PemlynError& error) { reportError(error); };
     taglines_ = new TaglineCombo(f.dbcTagline, report, database);
     place(taglines_, f.dbcTagline, 75, 270, 6900, 315);
     {
         QPalette palette = taglines_->palette();
-        palette.setColor(QPalette::Base, kLightGrey);
-        palette.setColor(QPalette::Text, kGreen);
+        palette.setColor(QPalette::Base, lightGrey);
+        palette.setColor(QPalette::Text, green);
         taglines_->setPalette(palette);
     }
     textBox(database, f.txtTaglineEdit, window, windowText, 90, 630, 6900, 690);

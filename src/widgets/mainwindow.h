@@ -19,7 +19,7 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(AppContext& app, QWidget* parent = nullptr);
 
     AppContext& app() const { return app_; }
-    // The area below the menu bar that holds the controls (7320 x 5820 twips).
+    // The area below the menu bar that holds the controls (design::frmMainClient).
     QWidget* clientArea() const { return client_; }
     StatusBarWidget* topStatusBar() const { return sbTop_; }
     StatusBarWidget* mainStatusBar() const { return sbMain_; }

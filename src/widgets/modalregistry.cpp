@@ -1,23 +1,33 @@
 #include "widgets/modalregistry.h"
 
-#include <QHash>
+#include "widgets/sigdialog.h"
+#include "widgets/statuswindows.h"
+
+#include <unordered_map>
 
 namespace pemlyn {
 
 namespace {
-QHash<QString, ModalFactory>& registry() {
-    static QHash<QString, ModalFactory> factories;
+std::unordered_map<std::type_index, ModalFactory>& registry() {
+    static std::unordered_map<std::type_index, ModalFactory> factories;
     return factories;
 }
 }  // namespace
 
-void registerModalWindow(const QString& formName, ModalFactory factory) {
-    registry().insert(formName, std::move(factory));
+void registerModalWindow(std::type_index formType, ModalFactory factory) {
+    registry()[formType] = std::move(factory);
 }
 
-QDialog* createModalWindow(FormState& form, QWidget* parent) {
-    auto it = registry().constFind(form.name());
-    return it == registry().constEnd() ? nullptr : (*it)(form, parent);
+FormDialog* createModalWindow(FormState& form, QWidget* parent) {
+    auto it = registry().find(typeid(form));
+    return it == registry().end() ? nullptr : it->second(form, parent);
+}
+
+void registerDialogWindows() {
+    registerWindow<FrmStatus, StatusDialog>();
+    registerWindow<FrmAbout, AboutDialog>();
+    registerWindow<FrmSurprise, SurpriseDialog>();
+    registerWindow<FrmSig, SigDialog>();
 }
 
 }  // namespace pemlyn

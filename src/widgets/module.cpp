@@ -3,9 +3,9 @@
 #include "app/appcontext.h"
 #include "app/windowsystem.h"
 #include "widgets/mainwindow.h"
+#include "widgets/modalregistry.h"
 #include "widgets/pictures.h"
 #include "widgets/qtdialogs.h"
-#include "widgets/statuswindows.h"
 
 #include <QApplication>
 #include <QEvent>

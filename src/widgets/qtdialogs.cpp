@@ -2,18 +2,18 @@
 
 #include "forms/controls.h"
 #include "widgets/binders.h"
+#include "widgets/classicfont.h"
+#include "widgets/crlftext.h"
 #include "widgets/helpwindow.h"
 #include "widgets/modalregistry.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -74,38 +74,6 @@ class OpenFileDialog : public QFileDialog {
   private:
     void refuse(const QString& text) { QMessageBox::warning(this, windowTitle(), text); }
     long flags_;
-};
-
-// Keeps a modal window and its form together: closing the window by its frame (or Escape) unloads
-// the form unless the form refuses; unloading the form closes the window.
-class ModalCloser : public QObject {
-  public:
-    ModalCloser(QDialog* dialog, FormState& form) : QObject(dialog), dialog_(dialog), form_(&form) {
-        dialog->installEventFilter(this);
-        connect(&form, &FormState::unloaded, this, [this] { dialog_->done(0); });
-    }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == dialog_ && form_) {
-            if (event->type() == QEvent::Close) {
-                if (form_->isLoaded() && !form_->unload()) {
-                    event->ignore();
-                    return true;
-                }
-            } else if (event->type() == QEvent::KeyPress &&
-                       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-                       static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-                dialog_->close();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    QDialog* dialog_;
-    QPointer<FormState> form_;
 };
 
 void disableAll(QMenu* menu) {
@@ -270,13 +238,12 @@ void QtDialogs::ShowHelp(CommonDialogState& dialog) {
 }
 
 void QtDialogs::ShowModal(FormState& form) {
-    QDialog* window = createModalWindow(form, parentWindow());
+    // The window is bound to the form: closing it unloads the form, and the unload ends its loop.
+    std::unique_ptr<FormDialog> window(createModalWindow(form, parentWindow()));
     if (!window) {
         qFatal("Pemlyn: no window is registered for the form %s", qPrintable(form.name()));
     }
-    std::unique_ptr<QDialog> owner(window);
     window->setWindowModality(Qt::ApplicationModal);
-    new ModalCloser(window, form);
     form.load();
     if (form.isLoaded()) {
         form.setVisible(true);

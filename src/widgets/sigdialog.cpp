@@ -1,6 +1,8 @@
 #include "widgets/sigdialog.h"
 
 #include "widgets/binders.h"
+#include "widgets/classicwidgets.h"
+#include "widgets/designcolour.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,13 +11,10 @@
 namespace pemlyn {
 
 SigDialog::SigDialog(FrmSig& form, QWidget* parent)
-    : FormDialog(form, 7215, 2850,
-                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint,
-                 parent) {
+    : FormDialog(form, design::frmSig, ControlBox::Shown, parent) {
     auto* instructions = place<QLabel>(this, QStringLiteral("lblInstructions"), 180, 120, 5895, 675);
     QPalette palette = instructions->palette();
-    palette.setColor(QPalette::WindowText, QColor(128, 64, 64));
+    palette.setColor(QPalette::WindowText, designColour(design::colour::Brown));
     instructions->setPalette(palette);
     instructions->setAutoFillBackground(false);
     instructions->setWordWrap(true);
@@ -23,7 +22,8 @@ SigDialog::SigDialog(FrmSig& form, QWidget* parent)
     bindLabel(instructions, form.lblInstructions);
 
     auto* box = place<QPlainTextEdit>(this, QStringLiteral("txtBox"), 60, 1020, 7095, 1755);
-    styleTextBox(box, QColor(224, 224, 224), QColor(0, 0, 255), ScrollBars::Both, false);
+    styleTextBox(box, designColour(design::colour::LightGrey), designColour(design::colour::Blue),
+                 ScrollBars::Both, false);
     bindTextBox(box, form.txtBox);
 
     const double tops[2] = {60, 540};

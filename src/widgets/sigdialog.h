@@ -1,7 +1,8 @@
 #pragma once
 // The signature extraction dialog bound to its form: the user marks the body in the file's text;
 // the marked part reaches the form's txtBox selection.
-#include "widgets/statuswindows.h"
+#include "forms/dialogforms.h"
+#include "widgets/formdialog.h"
 
 namespace pemlyn {
 

@@ -1,6 +1,7 @@
 #include "widgets/statusbarwidget.h"
 
 #include "widgets/binders.h"
+#include "widgets/twips.h"
 
 #include <qdrawutil.h>
 #include <QLocale>
@@ -23,10 +24,7 @@ StatusBarWidget::StatusBarWidget(StatusBarState& state, std::vector<StatusPanel>
     : QWidget(parent), state_(&state), panels_(std::move(panels)), now_(std::move(now)) {
     setObjectName(state.name());
     connect(&state, &ControlState::changed, this, [this] {
-        setEnabled(state_->enabled());
-        if (isHidden() == state_->visible()) {
-            setVisible(state_->visible());
-        }
+        syncEnabledVisible(this, *state_);
         relayout();
         update();
     });

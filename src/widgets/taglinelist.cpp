@@ -1,5 +1,7 @@
 #include "widgets/taglinelist.h"
 
+#include "widgets/binders.h"
+
 #include <qdrawutil.h>
 #include <QLineEdit>
 #include <QListView>
@@ -131,10 +133,7 @@ DataNavigator::DataNavigator(DataControlState& state, ErrorReporter onError, QWi
         if (!state_) {
             return;
         }
-        setEnabled(state_->enabled());
-        if (isHidden() == state_->visible()) {
-            setVisible(state_->visible());
-        }
+        syncEnabledVisible(this, *state_);
         setToolTip(state_->caption());
         update();
     };
@@ -330,10 +329,7 @@ void TaglineCombo::sync() {
     if (lineEdit()->text() != state_->text()) {
         lineEdit()->setText(state_->text());
     }
-    setEnabled(state_->enabled());
-    if (isHidden() == state_->visible()) {
-        setVisible(state_->visible());
-    }
+    syncEnabledVisible(this, *state_);
     syncing_ = false;
 }
 

@@ -1,9 +1,11 @@
 // The generic bindings between control states and widgets, both ways.
 #include "dialog_test_support.h"
 #include "widgets/binders.h"
+#include "widgets/twips.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -26,52 +28,6 @@ class GuiTest : public ::testing::Test {
   protected:
     GuiTest() { guiApp(); }
 };
-
-struct PositionCase {
-    QString formText;
-    int formPosition;
-    int widgetPosition;
-};
-
-TEST(TextPositions, CrLfCountsTwiceInTheFormAndOnceInTheWidget) {
-    const QString two = QStringLiteral("ab\r\ncd");
-    const PositionCase cases[] = {
-        {two, 0, 0},
-        {two, 2, 2},
-        {two, 4, 3},
-        {two, 6, 5},
-        {QStringLiteral("\r\n\r\nx"), 4, 2},
-        {QStringLiteral("\r\n\r\nx"), 5, 3},
-        // A lone CR or LF is one character in both.
-        {QStringLiteral("a\rb"), 3, 3},
-        {QStringLiteral("a\nb"), 2, 2},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(formToWidgetPosition(c.formText, c.formPosition), c.widgetPosition)
-            << c.formText.toStdString() << " @" << c.formPosition;
-        EXPECT_EQ(widgetToFormPosition(c.formText, c.widgetPosition), c.formPosition)
-            << c.formText.toStdString() << " @" << c.widgetPosition;
-    }
-    // A position inside a CR LF pair shows before the line feed; past the end is clamped.
-    EXPECT_EQ(formToWidgetPosition(two, 3), 2);
-    EXPECT_EQ(formToWidgetPosition(two, 99), 5);
-    EXPECT_EQ(widgetToFormPosition(two, 99), 6);
-    EXPECT_EQ(textForWidget(QStringLiteral("a\r\nb\rc\nd")), QStringLiteral("a\nb\nc\nd"));
-    EXPECT_EQ(textFromWidget(QStringLiteral("a\nb")), QStringLiteral("a\r\nb"));
-}
-
-TEST(TwipConversion, FifteenTwipsArePixelAt96Dpi) {
-    guiApp();
-    QWidget widget;
-    const int dpi = widget.logicalDpiX();
-    EXPECT_EQ(twipsToPixelsX(1440, &widget), dpi);
-    EXPECT_EQ(twipsToPixelsX(15 * 96, &widget), dpi);
-    EXPECT_DOUBLE_EQ(pixelsToTwipsX(dpi, &widget), 1440.0);
-    // Touching controls touch in pixels too.
-    const QRect a = twipsRect(105, 0, 1095, 300, &widget);
-    const QRect b = twipsRect(1200, 0, 1095, 300, &widget);
-    EXPECT_EQ(a.right() + 1, b.left());
-}
 
 class MultiLineBox : public GuiTest {
   protected:
@@ -360,6 +316,29 @@ TEST_F(WindowBinding, UnloadingTheFormHidesTheWindow) {
     form.setVisible(true);
     form.unload();
     EXPECT_FALSE(window.isVisible());
+}
+
+// Escape is closing by the frame in a dialog only; it reaches the dialog from the focused box.
+TEST(EscapeKey, ClosesADialogUnlessTheFormRefusesAndLeavesOtherWindows) {
+    guiApp();
+    const struct {
+        bool dialog;
+        bool refuse;
+        bool unloads;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        std::unique_ptr<QWidget> window(c.dialog ? new QDialog : new QWidget);
+        auto* box = new QPlainTextEdit(window.get());
+        FormState form{QStringLiteral("frmThing")};
+        form.onQueryUnload = [&](int* cancel) { *cancel = c.refuse ? 1 : 0; };
+        bindForm(window.get(), form);
+        form.load();
+        form.setVisible(true);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(form.isLoaded(), !c.unloads) << "dialog " << c.dialog << ", refused " << c.refuse;
+        EXPECT_EQ(window->isVisible(), !c.unloads) << "dialog " << c.dialog << ", refused " << c.refuse;
+    }
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWhatsThis>
 
 namespace pemlyn::test {
@@ -264,26 +263,26 @@ TEST_F(RealFileDialog, CreatePromptAsksBeforeANewFile) {
     EXPECT_EQ(QFileInfo(dialog.FileName).fileName(), QStringLiteral("brand new.txt"));
 }
 
-// A form whose window is a plain dialog with one button that unloads the form.
+// A form whose window has one button that unloads the form.
 class FrmProbe : public FormState {
   public:
     FrmProbe() : FormState(QStringLiteral("frmProbe")) {}
     ButtonState cmdClose{QStringLiteral("cmdClose")};
 };
 
+class ProbeDialog : public FormDialog {
+  public:
+    ProbeDialog(FrmProbe& form, QWidget* parent)
+        : FormDialog(form, design::Size{1500, 600}, ControlBox::Shown, parent) {
+        bindButton(place<QPushButton>(this, QStringLiteral("cmdClose"), 120, 120, 1095, 300), form.cmdClose);
+    }
+};
+
 class RealModal : public ::testing::Test {
   protected:
     RealModal() {
         guiApp();
-        registerModalWindow(QStringLiteral("frmProbe"), [](FormState& f, QWidget* parent) {
-            auto& probe = static_cast<FrmProbe&>(f);
-            auto* dialog = new QDialog(parent);
-            auto* button = new QPushButton(QStringLiteral("Close"), dialog);
-            button->setObjectName(QStringLiteral("cmdClose"));
-            (new QVBoxLayout(dialog))->addWidget(button);
-            bindButton(button, probe.cmdClose);
-            return dialog;
-        });
+        registerWindow<FrmProbe, ProbeDialog>();
         form.onLoad = [this] { ++loads; };
         form.cmdClose.onClick = [this] { form.unload(); };
         form.onQueryUnload = [this](int* cancel) { *cancel = refuse ? 1 : 0; };

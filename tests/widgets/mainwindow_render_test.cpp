@@ -1,9 +1,12 @@
-// Renders the main window to build/render/frmMain.png so that it can be looked at, and checks that
-// every caption the window shows fits its control.
+// Renders the main window and its menus to build/render/ so that they can be looked at, and checks
+// what a user would see: every caption fits its control, the controls lie inside the client area
+// and their frames without overlapping, and the menus' items lie inside their menus.
+#include "layout_check.h"
 #include "mainwindow_support.h"
+#include "widgets/classicfont.h"
 #include "widgets/statusbarwidget.h"
+#include "widgets/twips.h"
 
-#include <QDir>
 #include <QGroupBox>
 #include <QMenu>
 #include <QStyle>
@@ -12,16 +15,16 @@
 namespace pemlyn::test {
 namespace {
 
-QString withoutAccessKeys(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
+class MainWindowRender : public MainWindowTest {
+  protected:
+    // The design puts the draft frame 15 twips above the client area: only the blank top of its
+    // caption line is cut off.
+    std::vector<Overhang> designOverhangs() const {
+        return {{QStringLiteral("fraSigWithTag"), QMargins(0, twipsToPixelsY(15, window.get()), 0, 0)}};
+    }
+};
 
-class MainWindowRender : public MainWindowTest {};
-
-TEST_F(MainWindowRender, WritesThePictureOfTheLoadedWindow) {
+TEST_F(MainWindowRender, TheLoadedWindowIsTidy) {
     loadAndShow({QStringLiteral("A bird in the hand is worth two in the bush."),
                  QStringLiteral("Time flies like an arrow; fruit flies like a banana."),
                  QStringLiteral("Don't panic.")});
@@ -30,35 +33,39 @@ TEST_F(MainWindowRender, WritesThePictureOfTheLoadedWindow) {
     form().sbMain.setPanel(1, QStringLiteral("Off"));
     form().sbMain.setPanel(2, QStringLiteral("Sequencer = Static"));
     form().sbMain.setPanel(3, QStringLiteral("Frequency = Daily"));
-    QCoreApplication::processEvents();
+    render(window.get(), QStringLiteral("frmMain"));
 
-    const QString dir = QStringLiteral(PEMLYN_BUILD_DIR "/render");
-    QDir().mkpath(dir);
-    const QPixmap picture = window->grab();
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(dir + QStringLiteral("/frmMain.png")));
+    expectTidyLayout(window->clientArea(), designOverhangs());
+    // The menu bar above the client area, both inside the window.
+    const std::vector<Placed> parts = {
+        {QStringLiteral("menu bar"), window->menuBar()->geometry(), 0, {}},
+        {QStringLiteral("client area"), window->clientArea()->geometry(), 0, {}}};
+    const QStringList faults = layoutFaults(window->size(), parts);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(MainWindowRender, WritesThePicturesOfTheMenus) {
-    const QString dir = QStringLiteral(PEMLYN_BUILD_DIR "/render");
-    QDir().mkpath(dir);
+TEST_F(MainWindowRender, TheMenusAndPopupsAreTidy) {
     window->show();
+    QCoreApplication::processEvents();
     int index = 0;
     for (QAction* action : window->menuBar()->actions()) {
         QMenu* menu = action->menu();
         ASSERT_NE(menu, nullptr);
-        menu->adjustSize();
-        const QPixmap picture = menu->grab();
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(dir + QStringLiteral("/frmMain-menu%1.png").arg(++index)));
+        expectTidyMenu(menu);
+        render(menu, QStringLiteral("frmMain-menu%1").arg(++index));
+        for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+            expectTidyMenu(sub);
+            render(sub, QStringLiteral("frmMain-") + sub->objectName());
+        }
     }
     for (MenuItemState* popup : {&form().cmnuContext, &form().mnuHolder}) {
         std::unique_ptr<QMenu> menu(buildMenu(*popup, nullptr, MenuTriggers::ReturnOnly));
         menu->setFont(classicUiFont());
-        menu->adjustSize();
-        EXPECT_TRUE(
-            menu->grab().save(dir + QStringLiteral("/frmMain-") + popup->name() + QStringLiteral(".png")));
+        expectTidyMenu(menu.get());
+        render(menu.get(), QStringLiteral("frmMain-") + popup->name());
     }
+    const QStringList faults = layoutFaults(window->menuBar()->size(), itemsOf(window->menuBar()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MainWindowRender, EveryCaptionFitsItsControl) {

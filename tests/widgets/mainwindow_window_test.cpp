@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWhatsThis>
 
+#include <algorithm>
+
 namespace pemlyn::test {
 namespace {
 
@@ -275,8 +277,8 @@ TEST_F(MainWindowContextMenu, ItemsRunTheButtonsActionsEvenWhileTheButtonsAreDis
         p.button->onClick = [&runs] { ++runs; };
         p.button->setEnabled(false);
         t.dialogs.expectPopup(QStringLiteral("cmnuContext"), [&p](MenuItemState& menu) {
-            ASSERT_NE(menu.find(p.item->name()), nullptr);
-            menu.find(p.item->name())->press();
+            ASSERT_NE(std::ranges::find(menu.items(), p.item), menu.items().end());
+            p.item->press();
         });
         press(Qt::RightButton);
         EXPECT_EQ(runs, 1) << p.item->name().toStdString();

@@ -1,9 +1,12 @@
 // Renders the small windows, the pictures and the help window to PNG files in the build folder
-// (build/render/) so that they can be looked at, and checks that every caption fits its control.
+// (build/render/) so that they can be looked at, and checks what a user would see: every caption
+// fits its control, and the controls lie inside their window and frames without overlapping.
 #include "app/wiring.h"
 #include "dialog_test_support.h"
+#include "layout_check.h"
 #include "signature/frmsig.h"
 #include "ui/statuslogic.h"
+#include "widgets/classicwidgets.h"
 #include "widgets/helpwindow.h"
 #include "widgets/pictures.h"
 #include "widgets/sigdialog.h"
@@ -24,30 +27,10 @@
 namespace pemlyn {
 namespace {
 
+using test::expectTidyLayout;
 using test::guiApp;
-
-QString renderPath(const QString& name) {
-    const QString dir = QStringLiteral(PEMLYN_BUILD_DIR "/render");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
-void save(QWidget* window, const QString& name) {
-    window->show();
-    QCoreApplication::processEvents();
-    const QPixmap picture = window->grab();
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(renderPath(name))) << renderPath(name).toStdString();
-    // An enlarged copy for looking at the details.
-    EXPECT_TRUE(picture.toImage().scaled(picture.size() * 2).save(renderPath(name + QStringLiteral("_x2"))));
-}
-
-QString withoutAccessKeys(QString text) {
-    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(QLatin1Char('&'));
-    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return text;
-}
+using test::render;
+using test::withoutAccessKeys;
 
 // Every caption, title and locked text of the window is shown whole.
 void expectCaptionsFit(QWidget* window) {
@@ -92,6 +75,13 @@ void expectCaptionsFit(QWidget* window) {
     }
 }
 
+// Renders a small window (named after its form) and checks what its user sees.
+void renderAndCheck(QWidget* window) {
+    render(window, window->objectName());
+    expectCaptionsFit(window);
+    expectTidyLayout(window);
+}
+
 class Render : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -116,8 +106,7 @@ TEST_F(Render, Status) {
     WireForm(*t, form);
     StatusDialog window(form);
     form.load();
-    save(&window, QStringLiteral("frmStatus"));
-    expectCaptionsFit(&window);
+    renderAndCheck(&window);
     // The longest variants of the six lines fit as well.
     t->state.gSequencer = QStringLiteral("Sequential");
     t->state.gFrequency = QStringLiteral("On Load");
@@ -133,8 +122,7 @@ TEST_F(Render, About) {
     WireForm(*t, form);
     AboutDialog window(form);
     form.load();
-    save(&window, QStringLiteral("frmAbout"));
-    expectCaptionsFit(&window);
+    renderAndCheck(&window);
 }
 
 TEST_F(Render, Surprise) {
@@ -143,8 +131,7 @@ TEST_F(Render, Surprise) {
     WireForm(*t, form, nullptr);
     SurpriseDialog window(form);
     form.load();
-    save(&window, QStringLiteral("frmSurprise"));
-    expectCaptionsFit(&window);
+    renderAndCheck(&window);
 }
 
 TEST_F(Render, Sig) {
@@ -158,8 +145,7 @@ TEST_F(Render, Sig) {
     SigDialog window(form);
     form.load();
     form.txtBox.setSelection(0, 27);
-    save(&window, QStringLiteral("frmSig"));
-    expectCaptionsFit(&window);
+    renderAndCheck(&window);
 }
 
 TEST_F(Render, Pictures) {
@@ -193,9 +179,9 @@ TEST_F(Render, Pictures) {
         EXPECT_GT(opaque, image.width() * image.height() / 4) << p.name;
         EXPECT_GT(colours.size(), 3) << p.name;
         const QString file = QStringLiteral("picture_") + QString::fromLatin1(p.name);
-        EXPECT_TRUE(pixmap.save(renderPath(file))) << p.name;
+        EXPECT_TRUE(pixmap.save(test::renderPath(file))) << p.name;
         EXPECT_TRUE(image.scaled(image.size() * (image.width() < 64 ? 8 : 2))
-                        .save(renderPath(file + QStringLiteral("_big"))));
+                        .save(test::renderPath(file + QStringLiteral("_big"))));
     }
     EXPECT_TRUE(svgPixmap(QStringLiteral(":/icons/none.svg"), {32, 32}).isNull());
     EXPECT_TRUE(svgPixmap(pictures::kProgramIcon, {0, 0}).isNull());
@@ -215,11 +201,11 @@ TEST_F(Render, HelpWindow) {
     QTextBrowser* browser = helpBrowser();
     ASSERT_NE(browser, nullptr);
     QWidget* window = browser->window();
-    save(window, QStringLiteral("help_contents"));
+    render(window, QStringLiteral("help_contents"));
     dialog.HelpCommand = helpcmd::Context;
     dialog.HelpContext = 307;
     showHelp(dialog, t->programDir);
-    save(window, QStringLiteral("help_topic307"));
+    render(window, QStringLiteral("help_topic307"));
     window->close();
 }
 
