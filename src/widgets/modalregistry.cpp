@@ -2,6 +2,7 @@
 
 #include "widgets/sigdialog.h"
 #include "widgets/statuswindows.h"
+#include "widgets/warndialog.h"
 
 #include <unordered_map>
 
@@ -28,6 +29,7 @@ void registerDialogWindows() {
     registerWindow<FrmAbout, AboutDialog>();
     registerWindow<FrmSurprise, SurpriseDialog>();
     registerWindow<FrmSig, SigDialog>();
+    registerWindow<FrmWarn, WarnDialog>();
 }
 
 }  // namespace pemlyn

@@ -128,12 +128,17 @@ TEST(Wiring, FileSaveSettingsPressedFromTheMenuWritesTheSettingsFile) {
     EXPECT_EQ(written.value(QStringLiteral("Record")).toString(), QStringLiteral(" 42"));
 }
 
-TEST(Wiring, FileExitUnloadsTheMainWindow) {
+TEST(Wiring, FileExitRunsTheClosingSequence) {
     TestApp t;
     t->frmMain.onLoad = nullptr;  // the start-up is not what this is about
     t->frmMain.load();
-    t->frmMain.mnuFileExit.press();
-    EXPECT_FALSE(t->frmMain.isLoaded());
+    t->state.gSequencer = QStringLiteral("Static");  // no close warning
+    t->state.gSpawn = 1;
+    t->state.gRecord = 7;
+    EXPECT_THROW(t->frmMain.mnuFileExit.press(), ProgramEnded);
+    EXPECT_EQ(t.shell.endedWith, 0);
+    QSettings written(t.settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("Settings/Record")).toString(), QStringLiteral(" 7"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The rotation timer and the demonstration cycle on a real tagline database and real signature
 // files, driven through the main window's form with a scripted clock.
 #include "signature/timer.h"
+#include "app/pathtools.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 
@@ -81,6 +82,8 @@ class RotationTimer : public ::testing::Test {
         st.gNeedSaveAs = 0;
         st.gNoTag = 1;
         st.gTerminate = 1;
+        st.gAlert = 1;  // no close warning: these runs close straight through
+        st.gSpawn = 1;  // and launch nothing on the way
         t->gSig.Signature = QStringLiteral("Jane Doe");
         t->gSig.Tag = QStringLiteral("Tagline 3");
         f.txtDisplay.setText(QStringLiteral("Jane Doe\r\nTagline 3"));
@@ -105,6 +108,18 @@ class RotationTimer : public ::testing::Test {
     void tick() {
         ASSERT_TRUE(f.tmrMain.enabled()) << "the timer is stopped: no tick would come";
         f.tmrMain.tick();
+    }
+
+    // A tick that may end the program through the closing sequence: true when it did.
+    bool tickEnds() {
+        t.shell.endedWith = -1;
+        try {
+            f.tmrMain.tick();
+        } catch (const ProgramEnded& end) {
+            EXPECT_EQ(end.status, 0);
+            return true;
+        }
+        return false;
     }
 
     void at(const QDateTime& moment) { t.clock.moment = moment; }
@@ -257,9 +272,14 @@ TEST_F(RotationTimer, ACommandLineRunEndsOnTheTick) {
         chooseSequentialDaily();
         EXPECT_EQ(f.tmrMain.interval(), 65500);
         const int record = st.gRecord;
-        tick();  // the same day: nothing changes
+        ASSERT_TRUE(f.tmrMain.enabled());
+        if (st.commandLine == QLatin1String("START")) {
+            // "start" also launches the mail reader on the way out.
+            st.gSpawnProgram = SplitPath(QStringLiteral("/usr/bin/mailreader"));
+            t.launcher.expectStart(QStringLiteral("/usr/bin/mailreader"));
+        }
+        EXPECT_EQ(tickEnds(), c.unloads);  // the same day: nothing changes
         EXPECT_EQ(st.gRecord, record);
-        EXPECT_EQ(f.isLoaded(), !c.unloads);
     }
 }
 
@@ -268,9 +288,10 @@ TEST_F(RotationTimer, ACommandLineRunOnANewDayChangesThenEnds) {
     loadForm();
     chooseSequentialDaily();
     at(QDateTime(kToday.addDays(1), QTime(8, 0)));
-    tick();
-    EXPECT_FALSE(f.isLoaded());
+    EXPECT_TRUE(tickEnds());
     expectSigFileHolds(4);
+    // The closing saved what the change set.
+    EXPECT_EQ(stored("Record"), QStringLiteral(" 4"));
 }
 
 TEST_F(RotationTimer, TerminateAfterChangingUnloadsOnlyAfterAWrittenChange) {
@@ -278,20 +299,17 @@ TEST_F(RotationTimer, TerminateAfterChangingUnloadsOnlyAfterAWrittenChange) {
     chooseSequentialDaily();
     f.mnuOptionsTerm.press();
     ASSERT_EQ(st.gTerminate, 0);
-    tick();  // the same day
-    EXPECT_TRUE(f.isLoaded());
+    EXPECT_FALSE(tickEnds());  // the same day
 
     // A change that could not be written is no change: the window stays for the next try.
     at(QDateTime(kToday.addDays(1), QTime(8, 0)));
     st.gNeedSaveAs = -1;
     t.dialogs.expectMsgBox(QStringLiteral("Sorry, you must use Save As"), 16,
                            QStringLiteral("No Filename Selected"));
-    tick();
-    EXPECT_TRUE(f.isLoaded());
+    EXPECT_FALSE(tickEnds());
 
     st.gNeedSaveAs = 0;
-    tick();
-    EXPECT_FALSE(f.isLoaded());
+    EXPECT_TRUE(tickEnds());
     EXPECT_EQ(st.gLastChange, kToday.addDays(1));
 }
 
@@ -303,8 +321,7 @@ TEST_F(RotationTimer, UnloadAfterRotationForTheStartUpChange) {
     st.gTerminate = 0;
     UnloadAfterRotation(*t, false);
     EXPECT_TRUE(f.isLoaded());
-    UnloadAfterRotation(*t, true);
-    EXPECT_FALSE(f.isLoaded());
+    EXPECT_THROW(UnloadAfterRotation(*t, true), ProgramEnded);
 }
 
 // ---- "Variable" ---------------------------------------------------------------------------------
@@ -436,8 +453,10 @@ TEST_F(RotationTimer, TheContextItemStartsTheTimerAfterAStaticLoad) {
     f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
     f.cmdTimer.setEnabled(false);
     f.mnuSetupStatic.press();
-    t.dialogs.expectPopup(QStringLiteral("cmnuContext"),
-                          [](MenuItemState& menu) { menu.find(QStringLiteral("cmnuTimer"))->press(); });
+    t.dialogs.expectPopup(QStringLiteral("cmnuContext"), [this](MenuItemState& menu) {
+        ASSERT_EQ(menu.items().back(), &f.cmnuTimer);
+        f.cmnuTimer.press();
+    });
     f.txtDisplay.onMouseDown(2);
     EXPECT_TRUE(f.tmrMain.enabled());
     EXPECT_EQ(f.tmrMain.interval(), 65000);

@@ -42,9 +42,13 @@ TEST_F(MainWindowDemo, TheRealTimerCyclesTheDraftWithoutWritingAFile) {
     const QByteArray tagBefore = bytesOf(t->state.gTagCachePath);
     ASSERT_EQ(tagBefore, texts[0].toUtf8() + "\r\n");
 
-    // The user picks the modes and the demonstration from the menus. The stored frequency is the
-    // first run's "Daily", so no hint appears.
+    // The user picks the modes and the demonstration from the menus. The first run's "Static"
+    // left no frequency, so choosing the sequencer asks for one.
+    t.dialogs.expectMsgBox(
+        QStringLiteral("Please open the Setup | Frequency Menu\r\nand select a Frequency Setting."), 64,
+        QStringLiteral("Select Frequency"));
     actionFor(form().mnuSetupSequential)->trigger();
+    actionFor(form().mnuSetupDaily)->trigger();
     ASSERT_TRUE(t.dialogs.done());
     EXPECT_TRUE(driver.timer().isActive());
     EXPECT_EQ(driver.timer().interval(), 65500);

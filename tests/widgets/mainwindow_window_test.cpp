@@ -292,7 +292,7 @@ class MainWindowTray : public MainWindowTest {
     void SetUp() override {
         // Offscreen there is no notification area; these tests play the desktop that has one.
         t.shell.trayAvailable = true;
-        form().load();  // no settings, no database: the load reports the missing file
+        form().load();  // a first start: no settings, the starter database
         form().setVisible(true);
         QCoreApplication::processEvents();
         ASSERT_TRUE(window->isVisible());
@@ -302,12 +302,6 @@ class MainWindowTray : public MainWindowTest {
     void minimise() {
         window->setWindowState(window->windowState() | Qt::WindowMinimized);
         QCoreApplication::processEvents();
-    }
-
-  public:
-    MainWindowTray() {
-        // The load of SetUp: OpenDB on the default database that is not there.
-        t.dialogs.expectMsgBox({}, 16, QStringLiteral("Pemlyn Critical Error - OpenDB Routine"));
     }
 };
 
@@ -374,7 +368,7 @@ TEST_F(MainWindowTray, SeparatorsDoNothingAndStatusAndAboutShowModally) {
         });
         emit window->trayIcon()->activated(QSystemTrayIcon::Context);
     }
-    EXPECT_EQ(t.dialogs.shown().size(), 3u);  // the load's box and the two menus
+    EXPECT_EQ(t.dialogs.shown().size(), 2u);  // the two menus
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(form().isLoaded());
 
@@ -386,17 +380,18 @@ TEST_F(MainWindowTray, SeparatorsDoNothingAndStatusAndAboutShowModally) {
     emit window->trayIcon()->activated(QSystemTrayIcon::Context);
 }
 
-TEST_F(MainWindowTray, ExitUnloadsTheMainWindow) {
+TEST_F(MainWindowTray, ExitRunsTheClosingSequence) {
     int closings = 0;
     form().onQueryUnload = [&](int*) { ++closings; };
     t.dialogs.expectPopup(QStringLiteral("mnuHolder"), [](MenuItemState& menu) {
         EXPECT_EQ(menu.items()[6]->caption(), QStringLiteral("Exit"));
         menu.items()[6]->press();
     });
-    emit window->trayIcon()->activated(QSystemTrayIcon::Context);
+    // The tray's menu event, without the toolkit's signal around it: the end of the program is a
+    // test's exception here.
+    EXPECT_THROW(TrayIcon1_Menu(*t), ProgramEnded);
     EXPECT_EQ(closings, 1);
-    EXPECT_FALSE(form().isLoaded());
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(t.shell.endedWith, 0);
 }
 
 // ---- change tag now ---------------------------------------------------------------------------
