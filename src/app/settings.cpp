@@ -256,9 +256,12 @@ void LoadSettings(AppContext& app) {
         return readInt16(store, QLatin1String(key), QLatin1String(defaultText));
     };
 
-    app.gSig.DBFileName = text("DB", app.programDir + QStringLiteral("/Pemlyn32.mdb"));
+    const QString defaultDb = app.programDir + QStringLiteral("/Pemlyn32.mdb");
+    app.gSig.DBFileName = text("DB", defaultDb);
     if (app.gSig.DBFileName.isEmpty()) {
-        app.gSig.DBFileName = app.programDir + QStringLiteral("/pemlyn32.mdb");
+        // The default file itself: its name in lower case is the same file only where names
+        // ignore letter case.
+        app.gSig.DBFileName = defaultDb;
     }
     s.gInterval = int16("Interval", "0");
     s.gNoTag = int16("NoTag", "1");

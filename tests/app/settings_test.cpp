@@ -288,10 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"Record", "-2147483649", 0}, NumberCase{"Record", "7.5", 8},
         NumberCase{"Record", "x", 0}));
 
-TEST_F(Settings, EmptyDbNameBecomesTheLowerCaseDefault) {
+TEST_F(Settings, EmptyDbNameBecomesTheDefaultDatabase) {
     put(QStringLiteral("DB"), QString());
     LoadSettings(*t);
-    EXPECT_EQ(t->gSig.DBFileName, t.home() + QStringLiteral("/pemlyn32.mdb"));
+    EXPECT_EQ(t->gSig.DBFileName, t.home() + QStringLiteral("/Pemlyn32.mdb"));
 }
 
 TEST_F(Settings, StoredTextsAreTakenAsTheyAre) {
