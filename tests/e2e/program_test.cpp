@@ -1,6 +1,6 @@
 // The real program, started the way a user (or cron) starts it, on a temporary home and settings
 // store: without a display, on the offscreen platform, and what it loads.
-#include "support/core_app.h"
+#include "program_run.h"
 #include "support/tagline_files.h"
 
 #include <QDir>
@@ -12,71 +12,6 @@
 
 namespace pemlyn::test {
 namespace {
-
-struct ProgramRun {
-    int exitCode = -1;
-    bool crashed = false;
-    bool finished = false;
-    QString out;
-    QString err;
-};
-
-class ProgramTest : public ::testing::Test {
-  protected:
-    ProgramTest() {
-        coreApp();
-        env_ = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "PEMLYN_QUIT_AFTER_FIRST_PAINT"}) {
-            env_.remove(QString::fromLatin1(name));
-        }
-        env_.insert(QStringLiteral("PEMLYN_HOME"), home_.path());
-        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
-        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        env_.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    }
-
-    void setEnv(const QString& name, const QString& value) { env_.insert(name, value); }
-
-    // The settings file the program reads.
-    void writeSettings(const QByteArray& lines) {
-        QDir().mkpath(config_.filePath(QStringLiteral("Pemlyn")));
-        QFile file(config_.filePath(QStringLiteral("Pemlyn/Pemlyn.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Settings]\n" + lines);
-    }
-    bool settingsExist() const {
-        return QFile::exists(config_.filePath(QStringLiteral("Pemlyn/Pemlyn.ini")));
-    }
-    QString homeFile(const QString& name) const { return home_.filePath(name); }
-
-    ProgramRun run(const QStringList& arguments, int timeoutMs = 20000) {
-        QProcess process;
-        process.setProcessEnvironment(env_);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(PEMLYN_BINARY), arguments);
-        ProgramRun result;
-        if (!process.waitForStarted(timeoutMs)) {
-            return result;
-        }
-        result.finished = process.waitForFinished(timeoutMs);
-        if (!result.finished) {
-            process.kill();
-            process.waitForFinished();
-        }
-        result.crashed = process.exitStatus() == QProcess::CrashExit;
-        result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        return result;
-    }
-
-  private:
-    QTemporaryDir home_;
-    QTemporaryDir config_;
-    QTemporaryDir runtime_;
-    QProcessEnvironment env_;
-};
 
 TEST_F(ProgramTest, HelpAndVersionPrintAndStartNothing) {
     setEnv(QStringLiteral("PEMLYN_HOME"), homeFile(QStringLiteral("not made")));
@@ -122,19 +57,6 @@ TEST_F(ProgramTest, WithoutADisplayABoxOfTheStartUpIsALineOnStandardError) {
     // The file it refused is as it was.
     ASSERT_TRUE(notADatabase.open(QIODevice::ReadOnly));
     EXPECT_EQ(notADatabase.readAll(), QByteArray("These are my notes, not a database.\n"));
-}
-
-// The dynamic linker lists every library it loads, dlopen included.
-QStringList loadedQtLibraries(const QString& linkerLog) {
-    QStringList found;
-    for (const QString& line : linkerLog.split(QLatin1Char('\n'))) {
-        const qsizetype at = line.indexOf(QStringLiteral("file=libQt6"));
-        if (at >= 0) {
-            found << line.mid(at + 5).section(QLatin1Char(' '), 0, 0).section(QLatin1Char(';'), 0, 0);
-        }
-    }
-    found.removeDuplicates();
-    return found;
 }
 
 TEST_F(ProgramTest, ARunThatShowsNothingNeverLoadsTheWindowSystem) {
