@@ -283,23 +283,22 @@ void LoadSettings(AppContext& app) {
 }
 
 void SaveSettings(AppContext& app) {
-    SettingsStore& store = app.settings();
     const AppState& s = app.state;
-    auto put = [&](const char* key, const QString& value) {
-        store.SaveSetting(kApp, kSection, QLatin1String(key), value);
+    const std::vector<std::pair<QString, QString>> values = {
+        {QStringLiteral("NoTag"), Str(s.gNoTag)},
+        {QStringLiteral("Interval"), Str(s.gInterval)},
+        {QStringLiteral("Alert"), QString::number(s.gAlert)},
+        {QStringLiteral("Filename"), app.gSig.SigFileName},
+        {QStringLiteral("Sequencer"), s.gSequencer},
+        {QStringLiteral("Frequency"), s.gFrequency},
+        {QStringLiteral("Date"), settingstext::DateText(s.gLastChange, QLocale())},
+        {QStringLiteral("DB"), app.gSig.DBFileName},
+        {QStringLiteral("Record"), Str(s.gRecord)},
+        {QStringLiteral("Terminate"), Str(s.gTerminate)},
+        {QStringLiteral("Spawn"), Str(s.gSpawn)},
+        {QStringLiteral("Program"), s.gSpawnProgram.FullPath},
     };
-    put("NoTag", Str(s.gNoTag));
-    put("Interval", Str(s.gInterval));
-    put("Alert", QString::number(s.gAlert));
-    put("Filename", app.gSig.SigFileName);
-    put("Sequencer", s.gSequencer);
-    put("Frequency", s.gFrequency);
-    put("Date", settingstext::DateText(s.gLastChange, QLocale()));
-    put("DB", app.gSig.DBFileName);
-    put("Record", Str(s.gRecord));
-    put("Terminate", Str(s.gTerminate));
-    put("Spawn", Str(s.gSpawn));
-    put("Program", s.gSpawnProgram.FullPath);
+    app.settings().SaveSection(kApp, kSection, values);
 }
 
 void mnuFileSaveSettings_Click(AppContext& app) {

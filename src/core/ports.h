@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace pemlyn {
@@ -93,6 +94,14 @@ class SettingsStore {
                                const QString& defaultValue) = 0;
     virtual void SaveSetting(const QString& app, const QString& section, const QString& key,
                              const QString& value) = 0;
+    // Several keys written together, in this order, as one write of the store where it can: the
+    // settings are saved all at once, and one write is one wait for the disk.
+    virtual void SaveSection(const QString& app, const QString& section,
+                             const std::vector<std::pair<QString, QString>>& values) {
+        for (const auto& [key, value] : values) {
+            SaveSetting(app, section, key, value);
+        }
+    }
 };
 
 class InstanceGuard {

@@ -50,4 +50,15 @@ void IniSettingsStore::SaveSetting(const QString& app, const QString& section, c
     settings.sync();
 }
 
+void IniSettingsStore::SaveSection(const QString& app, const QString& section,
+                                   const std::vector<std::pair<QString, QString>>& values) {
+    QSettings settings(filePath(app), QSettings::IniFormat);
+    settings.beginGroup(section);
+    for (const auto& [key, value] : values) {
+        settings.setValue(key, value);
+    }
+    settings.endGroup();
+    settings.sync();
+}
+
 }  // namespace pemlyn

@@ -18,6 +18,8 @@ class IniSettingsStore : public SettingsStore {
                        const QString& defaultValue) override;
     void SaveSetting(const QString& app, const QString& section, const QString& key,
                      const QString& value) override;
+    void SaveSection(const QString& app, const QString& section,
+                     const std::vector<std::pair<QString, QString>>& values) override;
 
     // The file that holds the settings of `app`.
     QString filePath(const QString& app) const;

@@ -52,6 +52,12 @@ class RecordingStore : public SettingsStore {
         writes << key;
         inner_.SaveSetting(app, section, key, value);
     }
+    int sectionWrites = 0;
+    void SaveSection(const QString& app, const QString& section,
+                     const std::vector<std::pair<QString, QString>>& values) override {
+        ++sectionWrites;
+        SettingsStore::SaveSection(app, section, values);  // key by key, so the order shows
+    }
 
   private:
     SettingsStore& inner_;
@@ -119,6 +125,7 @@ TEST_F(Settings, LoadsAndSavesTheKeysInTheirOwnOrders) {
     EXPECT_EQ(recording.writes,
               (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date", "DB",
                            "Record", "Terminate", "Spawn", "Program"}));
+    EXPECT_EQ(recording.sectionWrites, 1) << "the twelve keys are written together";
     // A stored date is read twice: once to see that it is there, once to use it.
     recording.reads.clear();
     LoadSettings(*t);

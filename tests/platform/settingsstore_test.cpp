@@ -113,6 +113,26 @@ TEST(IniSettingsStore, WritesThroughAtOnce) {
     EXPECT_TRUE(text.contains("Sequencer=Random")) << text.constData();
 }
 
+TEST(IniSettingsStore, ASectionIsWrittenAtOnceAndKeepsWhatItDoesNotName) {
+    TempSettings ts;
+    ts.store.SaveSetting(kApp, kSection, QStringLiteral("Other"), QStringLiteral("kept"));
+    ts.store.SaveSection(kApp, kSection,
+                         {{QStringLiteral("NoTag"), QStringLiteral(" 1")},
+                          {QStringLiteral("Filename"), QStringLiteral("/home/jo/.signature")},
+                          {QStringLiteral("Program"), QString()}});
+    QFile f(ts.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("Filename=/home/jo/.signature")) << text.constData();
+    const std::pair<const char*, const char*> expected[] = {
+        {"NoTag", " 1"}, {"Filename", "/home/jo/.signature"}, {"Program", ""}, {"Other", "kept"}};
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QString::fromLatin1(key), QStringLiteral("<absent>")),
+                  QString::fromLatin1(value))
+            << key;
+    }
+}
+
 TEST(IniSettingsStore, PerUserFileUnderXdgConfigHome) {
     QTemporaryDir config;
     ASSERT_TRUE(config.isValid());
