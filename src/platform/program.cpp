@@ -140,7 +140,7 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     app.frmMain.load();
     if (app.frmMain.isLoaded() && commandLineRun) {
         // No window yet: the timer's tick does the run's work.
-        RunWindowless(app.frmMain, app.frmMain.tmrMain, SleepFor);
+        RunWindowless(app.frmMain, app.frmMain.tmrMain);
     }
     int status = 0;
     if (app.frmMain.isLoaded()) {

@@ -1,10 +1,8 @@
 #pragma once
-// A run without windows: the form's timer is the only source of events, so the run sleeps until
-// its tick is due and then ticks, without any event loop or window system.
+// A run without windows: the form's timer is the only source of events. Its first tick does the
+// run's work at once: the wait before it is the time a window would be there to be used, and there
+// is none.
 #include "forms/controls.h"
-
-#include <chrono>
-#include <functional>
 
 namespace pemlyn {
 
@@ -13,13 +11,8 @@ enum class WindowlessEnd {
     NeedsWindow,  // the form stays loaded with nothing more to do without a window
 };
 
-// Ticks `timer` while `form` is loaded and the timer runs. Returns once the form has unloaded, the
-// timer has stopped, or a tick left the form loaded (the run's one tick is done: what remains is a
-// window's work). `sleep` waits; tests give one that only records.
-using Sleep = std::function<void(std::chrono::milliseconds)>;
-WindowlessEnd RunWindowless(FormState& form, TimerState& timer, const Sleep& sleep);
-
-// Sleeps for real.
-void SleepFor(std::chrono::milliseconds time);
+// Ticks `timer` once if `form` is loaded and the timer runs. Returns whether the form unloaded, or
+// stays loaded (the timer is stopped, or the tick left it loaded: what remains is a window's work).
+WindowlessEnd RunWindowless(FormState& form, TimerState& timer);
 
 }  // namespace pemlyn

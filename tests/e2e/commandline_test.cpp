@@ -99,6 +99,24 @@ TEST_F(CommandLineRun, UnloadWithOnLoadRotatesWritesAndEndsWithoutAWindow) {
     }
 }
 
+TEST_F(CommandLineRun, UnloadWithDailyTicksOnceAtOnceAndEnds) {
+    prepareOnLoad();
+    // The last change long ago: the tick changes the tagline. Without a window there is nothing to
+    // wait for, so the tick does not wait its minute.
+    writeSettings("Filename=" + sigFile().toUtf8() +
+                  "\nSequencer=Sequential\nFrequency=Daily\nRecord=1\nDate=2026-01-01\nAlert=1\n");
+    const ProgramRun r = run({QStringLiteral("unload")}, 15000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\njane@example.org\r\nTagline 2\r\n"));
+    // Again the same day: nothing to change, and the run still ends.
+    const ProgramRun again = run({QStringLiteral("unload")}, 15000);
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\njane@example.org\r\nTagline 2\r\n"));
+    EXPECT_EQ(storedSetting("Record"), QStringLiteral(" 2"));
+}
+
 TEST_F(CommandLineRun, StartLaunchesTheMailReaderEvenWithStartOnCloseOff) {
     prepareOnLoad("Spawn= 1\nProgram=" + markerProgram().toUtf8() + "\n");
     const ProgramRun r = run({QStringLiteral("START")});

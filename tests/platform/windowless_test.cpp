@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace pemlyn::test {
 namespace {
 
@@ -16,24 +14,20 @@ class WindowlessTest : public ::testing::Test {
         timer.setInterval(500);
         timer.setEnabled(true);
     }
-    WindowlessEnd run() {
-        return RunWindowless(form, timer, [this](std::chrono::milliseconds time) { slept.push_back(time); });
-    }
+    WindowlessEnd run() { return RunWindowless(form, timer); }
 
     FormState form{QStringLiteral("frmMain")};
     TimerState timer{QStringLiteral("tmrMain")};
-    std::vector<std::chrono::milliseconds> slept;
     int ticks = 0;
 };
 
-TEST_F(WindowlessTest, WaitsForTheTickThatEndsTheRun) {
+TEST_F(WindowlessTest, TheTickThatEndsTheRunComesAtOnce) {
     timer.onTimer = [this] {
         ++ticks;
         form.unload();
     };
     EXPECT_EQ(run(), WindowlessEnd::Unloaded);
     EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(slept, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(500)});
 }
 
 TEST_F(WindowlessTest, ATickThatLeavesTheWindowLoadedHandsOverToTheWindow) {
@@ -54,7 +48,6 @@ TEST_F(WindowlessTest, WithoutARunningTimerThereIsNothingToWaitFor) {
         EXPECT_EQ(run(), WindowlessEnd::NeedsWindow);
     }
     EXPECT_EQ(ticks, 0);
-    EXPECT_TRUE(slept.empty());
 }
 
 TEST_F(WindowlessTest, AnUnloadedWindowEndsTheRunAtOnce) {
