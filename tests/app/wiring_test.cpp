@@ -15,16 +15,6 @@ namespace {
 
 // Controls whose handlers come with the work still ahead; each leaves this list when it is built.
 const std::set<QString> kNotBuiltYet = {
-    // Signature commands.
-    QStringLiteral("cmdReload"), QStringLiteral("cmdSignatureDisplay"), QStringLiteral("cmdSaveSig"),
-    QStringLiteral("cmdSignatureClear"), QStringLiteral("mnuFileSelect"), QStringLiteral("mnuFileSave"),
-    QStringLiteral("mnuFileSaveAs"),
-    // The tagline editor.
-    QStringLiteral("cmdAdd"), QStringLiteral("cmdEdit"), QStringLiteral("cmdCancel"),
-    QStringLiteral("cmdVariable"), QStringLiteral("cmdDelete"),
-    // The Database menu.
-    QStringLiteral("mnuDBSelect"), QStringLiteral("mnuDBCreate"), QStringLiteral("mnuDBSaveAs"),
-    QStringLiteral("mnuDBSort"),
     // Rotation modes, the timer and the demonstration.
     QStringLiteral("cmdTimer"), QStringLiteral("tmrMain"), QStringLiteral("mnuSetupRandom"),
     QStringLiteral("mnuSetupSequential"), QStringLiteral("mnuSetupStatic"), QStringLiteral("mnuSetupDaily"),
