@@ -59,7 +59,7 @@ struct Run {
     // What the window's list does on every refresh: take the new rows and find the current one.
     TaglineListModel list;
 
-    explicit Run(int64_t n) {
+    explicit Run(int64_t n, bool withList = true) {
         static QTemporaryDir made;
         const QString original = made.filePath(QStringLiteral("bench-%1.mdb").arg(n));
         if (!QFile::exists(original)) {
@@ -80,7 +80,10 @@ struct Run {
         app = std::make_unique<AppContext>(ports, home.path());
         WireApplication(*app);
         DataControlState& dta = app->frmMain.dtaTagline;
-        QObject::connect(&dta, &DataControlState::refreshed, [this, &dta] {
+        QObject::connect(&dta, &DataControlState::refreshed, [this, &dta, withList] {
+            if (!withList) {
+                return;
+            }
             list.setSource(dta.Recordset());
             if (dta.Recordset()) {
                 benchmark::DoNotOptimize(dta.Recordset()->AbsolutePosition());
@@ -122,7 +125,7 @@ enum class Command { Add, Edit, Delete };
 
 void BM_EditorCommand(benchmark::State& state) {
     const auto command = static_cast<Command>(state.range(1));
-    Run run(state.range(0));
+    Run run(state.range(0), state.range(2) != 0);
     FrmMain& f = run.app->frmMain;
     int round = 0;
     auto addTagline = [&f](const QString& text) {
@@ -169,11 +172,17 @@ void BM_EditorCommand(benchmark::State& state) {
         state.SkipWithError(("the editor did not finish: " + f.txtTaglineEdit.text().toStdString()).c_str());
     }
 }
-BENCHMARK(BM_EditorCommand)
-    ->ArgNames({"taglines", "command"})
-    ->Args({100000, static_cast<int64_t>(Command::Add)})
-    ->Args({100000, static_cast<int64_t>(Command::Edit)})
-    ->Args({100000, static_cast<int64_t>(Command::Delete)})
-    ->Unit(benchmark::kMillisecond);
+// Arguments: taglines; command (0 add, 1 edit, 2 delete); whether the window's list follows (1) or
+// only the logic runs (0).
+void editorArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"taglines", "command", "list"});
+    for (int64_t list : {1, 0}) {
+        for (auto command : {Command::Add, Command::Edit, Command::Delete}) {
+            b->Args({100000, static_cast<int64_t>(command), list});
+        }
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_EditorCommand)->Apply(editorArgs);
 
 }  // namespace

@@ -292,6 +292,20 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const QString& table, int typ
     return std::make_shared<Recordset>(connection_, table);
 }
 
+void Database::BeginTrans() {
+    open(connection_).exec("BEGIN");
+}
+
+void Database::CommitTrans() {
+    open(connection_).exec("COMMIT");
+}
+
+void Database::Rollback() {
+    Connection& c = open(connection_);
+    c.exec("ROLLBACK");
+    c.changed();
+}
+
 void Database::Close() {
     connection_.reset();
 }

@@ -22,6 +22,8 @@ const QString kTable = QStringLiteral("Taglines");
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 const QString kTagText = QStringLiteral("TagText");
 const QString kReopening = QStringLiteral("Reopening the previous database.");
+// Taglines read at a time: one look-up in the index per block, not one per tagline.
+constexpr long kBlock = 1024;
 
 SortStepHook& stepHook() {
     static SortStepHook hook;
@@ -34,26 +36,31 @@ void step(SortStep s) {
     }
 }
 
-// The schema as CreateDB builds it: the table with its two fields, then its two indexes.
-void buildSchema(engine::Database& db) {
+// The schema as CreateDB builds it, in two parts: the table with its two fields, and its two indexes.
+// The copy goes into the table before the indexes are made, which sorts the texts once instead of
+// looking each one up on its way in.
+std::shared_ptr<engine::TableDef> buildTable(engine::Database& db) {
     auto table = db.CreateTableDef(kTable);
     auto field = table->CreateField(QStringLiteral("ID"), engine::dbLong);
     field->Attributes = engine::dbAutoIncrField;
     table->AppendField(field);
     table->AppendField(table->CreateField(kTagText, engine::dbText, 255));
     db.AppendTableDef(table);
+    return table;
+}
 
-    auto index = table->CreateIndex(QStringLiteral("RecordID"));
+void buildIndexes(engine::TableDef& table) {
+    auto index = table.CreateIndex(QStringLiteral("RecordID"));
     index->Primary = false;
     index->Required = true;
     index->AppendField(index->CreateField(QStringLiteral("ID")));
-    table->AppendIndex(index);
+    table.AppendIndex(index);
 
-    index = table->CreateIndex(kPrimaryKey);
+    index = table.CreateIndex(kPrimaryKey);
     index->Primary = true;
     index->Required = true;
     index->AppendField(index->CreateField(kTagText));
-    table->AppendIndex(index);
+    table.AppendIndex(index);
 }
 
 // True when the database `path` holds no tagline that `active` lacks, exactly as stored there: what a
@@ -68,12 +75,16 @@ bool holdsNothingNew(const QString& path, const engine::Recordset& active) {
         auto seeker = active.Clone();
         seeker->setIndex(kPrimaryKey);
         bool subset = true;
-        if (!rs->eof()) {
-            for (rs->MoveFirst(); subset && !rs->eof(); rs->MoveNext()) {
-                const QString text = rs->Value(kTagText).toString();
-                seeker->Seek(QStringLiteral("="), text);
-                subset = !seeker->NoMatch() && seeker->Value(kTagText).toString() == text;
+        for (long position = 0; subset;) {
+            const std::vector<engine::Row> rows = rs->ReadRows(position, kBlock);
+            if (rows.empty()) {
+                break;
             }
+            for (const engine::Row& row : rows) {
+                seeker->Seek(QStringLiteral("="), row.text);
+                subset = subset && !seeker->NoMatch() && seeker->Value(kTagText).toString() == row.text;
+            }
+            position += static_cast<long>(rows.size());
         }
         rs->Close();
         db->Close();
@@ -153,7 +164,7 @@ void cSig::SortDB() {
         sortedPath = temporaryDatabase(target, *rs);
         sortedDb = deref(TaglineWS).CreateDatabase(sortedPath, QString::fromLatin1(engine::dbLangGeneral));
         created = true;
-        buildSchema(*sortedDb);
+        const std::shared_ptr<engine::TableDef> table = buildTable(*sortedDb);
         sortedRs = sortedDb->OpenRecordset(kTable, engine::dbOpenTable);
         step(SortStep::Create);
 
@@ -162,22 +173,31 @@ void cSig::SortDB() {
         const long total = rs->RecordCount();
         long copied = 0;
         bool halfway = false;
+        // One commit for the whole copy: the temporary file is of no use until it is complete anyway.
+        sortedDb->BeginTrans();
         auto pastHalf = [&] {
             if (!halfway && copied >= total / 2) {
                 halfway = true;
                 step(SortStep::Copy);
             }
         };
-        if (!rs->eof()) {
-            for (rs->MoveFirst(); !rs->eof(); rs->MoveNext()) {
+        for (long position = 0;;) {
+            const std::vector<engine::Row> rows = rs->ReadRows(position, kBlock);
+            if (rows.empty()) {
+                break;
+            }
+            for (const engine::Row& row : rows) {
                 pastHalf();
                 sortedRs->AddNew();
-                sortedRs->SetValue(kTagText, rs->Value(kTagText));
+                sortedRs->SetValue(kTagText, row.text);
                 sortedRs->Update();
                 ++copied;
             }
+            position += static_cast<long>(rows.size());
         }
         pastHalf();
+        buildIndexes(*table);
+        sortedDb->CommitTrans();
         if (copied != total || sortedRs->RecordCount() != total) {
             // Never put a copy that lacks a tagline in the old one's place.
             throw PemlynError(err::DiskIo, QStringLiteral("The copy does not hold every tagline."));

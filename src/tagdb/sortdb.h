@@ -7,7 +7,7 @@
 namespace pemlyn {
 
 // The steps of a compaction. The hook runs inside each: Create once the temporary database holds
-// its schema, Copy halfway through the taglines, Close once the open database is closed and the
+// its table, Copy halfway through the taglines, Close once the open database is closed and the
 // temporary one still open, Replace just before the temporary file takes the old one's place,
 // Reopen just after.
 enum class SortStep { Create, Copy, Close, Replace, Reopen };
