@@ -6,6 +6,9 @@
 #include "signature/frmsig.h"
 #include "signature/rotation.h"
 #include "signature/timer.h"
+#include "signature/sigcommands.h"
+#include "tagdb/dbmenu.h"
+#include "tagdb/editor.h"
 #include "ui/mainhandlers.h"
 #include "ui/statuslogic.h"
 
@@ -20,6 +23,9 @@ void WireApplication(AppContext& app) {
     f.onUnload = [a](int* cancel) { frmMain_Unload(*a, cancel); };
 
     // File menu.
+    f.mnuFileSelect.onClick = [a] { mnuFileSelect_Click(*a); };
+    f.mnuFileSave.onClick = [a] { mnuFileSave_Click(*a); };
+    f.mnuFileSaveAs.onClick = [a] { mnuFileSaveAs_Click(*a); };
     f.mnuFileSaveSettings.onClick = [a] { mnuFileSaveSettings_Click(*a); };
     f.mnuFileExit.onClick = [a] { a->frmMain.unload(); };
 
@@ -40,6 +46,24 @@ void WireApplication(AppContext& app) {
     // Closing: what is launched on the way out.
     f.mnuOptionsSpawnConfig.onClick = [a] { mnuOptionsSpawnConfig_Click(*a); };
     f.mnuOptionsSpawnMe.onClick = [a] { mnuOptionsSpawnMe_Click(*a); };
+    // Signature buttons.
+    f.cmdReload.onClick = [a] { cmdReload_Click(*a); };
+    f.cmdSignatureDisplay.onClick = [a] { cmdSignatureDisplay_Click(*a); };
+    f.cmdSaveSig.onClick = [a] { cmdSaveSig_Click(*a); };
+    f.cmdSignatureClear.onClick = [a] { cmdSignatureClear_Click(*a); };
+
+    // Database menu.
+    f.mnuDBSelect.onClick = [a] { mnuDBSelect_Click(*a); };
+    f.mnuDBCreate.onClick = [a] { mnuDBCreate_Click(*a); };
+    f.mnuDBSaveAs.onClick = [a] { mnuDBSaveAs_Click(*a); };
+    f.mnuDBSort.onClick = [a] { mnuDBSort_Click(*a); };
+
+    // Tagline editor.
+    f.cmdAdd.onClick = [a] { cmdAdd_Click(*a); };
+    f.cmdEdit.onClick = [a] { cmdEdit_Click(*a); };
+    f.cmdDelete.onClick = [a] { cmdDelete_Click(*a); };
+    f.cmdCancel.onClick = [a] { cmdCancel_Click(*a); };
+    f.cmdVariable.onClick = [a] { cmdVariable_Click(*a); };
 
     // Help menu.
     f.mnuHelpWhatThis.onClick = [a] { mnuHelpWhatThis_Click(*a); };

@@ -114,10 +114,17 @@ class InstanceGuard {
 
 class Screen {
   public:
+    // Mouse pointers, by their classic numbers.
+    static constexpr int kDefaultPointer = 0;
+    static constexpr int kHourglass = 11;
+
     virtual ~Screen() = default;
     // The screen's size in twips (15 twips are one pixel at 96 dpi).
     virtual double widthTwips() const = 0;
     virtual double heightTwips() const = 0;
+    // The pointer over every window of the program, until it is set back to kDefaultPointer. With no
+    // window system up there is no pointer to change.
+    virtual void setMousePointer(int pointer) {}
 };
 
 class EventPump {

@@ -292,6 +292,14 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const QString& table, int typ
     return std::make_shared<Recordset>(connection_, table);
 }
 
+void Database::BeginTrans() {
+    open(connection_).exec("BEGIN");
+}
+
+void Database::CommitTrans() {
+    open(connection_).exec("COMMIT");
+}
+
 void Database::Close() {
     connection_.reset();
 }

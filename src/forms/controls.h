@@ -87,6 +87,12 @@ class TextBoxState : public ControlState {
     // Right mouse press (button 2) and the like: the widget reports the press here.
     std::function<void(int button)> onMouseDown;
 
+    // Moves the keyboard focus to the box.
+    void SetFocus() { emit focusRequested(); }
+
+  signals:
+    void focusRequested();
+
   private:
     bool locked_ = false;
     int selStart_ = 0;

@@ -130,6 +130,12 @@ double GateScreen::heightTwips() const {
     return system ? system->screen().heightTwips() : 0;
 }
 
+void GateScreen::setMousePointer(int pointer) {
+    if (WindowSystem* system = gate_.current()) {
+        system->screen().setMousePointer(pointer);
+    }
+}
+
 void ProcessShell::End(int exitStatus) {
     for (const auto& step : beforeEnd) {
         step();

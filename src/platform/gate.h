@@ -69,6 +69,7 @@ class GateScreen : public Screen {
     explicit GateScreen(WindowSystemGate& gate) : gate_(gate) {}
     double widthTwips() const override;
     double heightTwips() const override;
+    void setMousePointer(int pointer) override;
 
   private:
     WindowSystemGate& gate_;

@@ -29,6 +29,20 @@ class cSig {
     void OpenDB(const QString& dbFN);
     void CloseDB();
 
+    // Database menu: rebuilds the open database with its taglines numbered 1 to n in text order.
+    void SortDB();
+
+    // Tagline editor, on the open table recordset. AddNew starts the pending record that SaveNewTag
+    // writes with the editor box's text; PasteTag finds the list's text and remembers that record for
+    // SaveTagEdits; DeleteTag deletes the list's text. The database's refusals are thrown to the
+    // caller (PemlynError); PasteTag and DeleteTag report a text that is not stored themselves.
+    void AddNew();
+    void SaveNewTag();
+    void PasteTag();
+    void SaveTagEdits();
+    // False when the list's text is not stored: nothing was deleted, and the box has been shown.
+    bool DeleteTag();
+
     // Signature record and files.
     void ReadTag();
     void StripSig();
@@ -50,6 +64,10 @@ class cSig {
     std::shared_ptr<engine::TableDef> TaglineTD;
     std::shared_ptr<engine::Field> TaglineFld;
     std::shared_ptr<engine::Index> TaglineIdx;
+
+    // The stored text of the record PasteTag located: the text, not the record's place, so that
+    // SaveTagEdits finds it whatever moved the recordset in between.
+    QString PastedTag;
 };
 
 }  // namespace pemlyn

@@ -20,6 +20,15 @@ namespace pemlyn {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+// Whether a cache file holding `value` would be larger than the program reads back.
+bool tooLargeToReadBack(const QString& value) {
+    // A UTF-16 unit never takes more than three bytes: short texts need no encoding to tell.
+    if ((value.size() + 2) * 3 <= kMaxTextFileBytes) {
+        return false;
+    }
+    return EncodeFileText(value + kCrLf).size() > kMaxTextFileBytes;
+}
 }  // namespace
 
 int16_t FileExists(const QString& path) {
@@ -128,6 +137,14 @@ void cSig::SaveSig() {
     if (st.gNeedSaveAs == -1) {
         app_.dialogs().MsgBox(QStringLiteral("Sorry, you must use Save As"), mb::Critical,
                               QStringLiteral("No Filename Selected"));
+        return;
+    }
+    if (tooLargeToReadBack(Signature) || tooLargeToReadBack(Tag)) {
+        // The next start would refuse the cache: nothing is written.
+        app_.dialogs().MsgBox(
+            QStringLiteral("The signature is larger than 1 MB and was not saved. Shorten it "
+                           "and save again."),
+            mb::Critical, QStringLiteral("Pemlyn Error"));
         return;
     }
     try {

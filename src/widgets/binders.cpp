@@ -439,10 +439,14 @@ void syncEnabledVisible(QWidget* widget, const ControlState& state) {
 
 void bindTextBox(QPlainTextEdit* edit, TextBoxState& state) {
     new PlainTextBinder(edit, state);
+    QObject::connect(&state, &TextBoxState::focusRequested, edit,
+                     [edit] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
 void bindTextBox(QLineEdit* edit, TextBoxState& state) {
     new LineEditBinder(edit, state);
+    QObject::connect(&state, &TextBoxState::focusRequested, edit,
+                     [edit] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
 void bindButton(QAbstractButton* button, ClickableState& state) {

@@ -23,9 +23,9 @@ namespace pemlyn {
 // change, so that showing a child of a hidden window does not count as an explicit show.
 void syncEnabledVisible(QWidget* widget, const ControlState& state);
 
-// Text, selection, read-only (locked), enabled and visible; a mouse press goes to onMouseDown with
-// the classic button code (1 left, 2 right, 4 middle). While a box has a mouse-down handler its
-// own context menu is not shown.
+// Text, selection, read-only (locked), enabled and visible, and SetFocus; a mouse press goes to
+// onMouseDown with the classic button code (1 left, 2 right, 4 middle). While a box has a mouse-down
+// handler its own context menu is not shown.
 void bindTextBox(QPlainTextEdit* edit, TextBoxState& state);
 void bindTextBox(QLineEdit* edit, TextBoxState& state);
 // Caption (with & access keys), enabled, visible; a click runs the state's click handler.

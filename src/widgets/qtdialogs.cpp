@@ -298,4 +298,17 @@ double QtScreen::heightTwips() const {
     return screen->size().height() * 1440.0 / screen->logicalDotsPerInchY();
 }
 
+void QtScreen::setMousePointer(int pointer) {
+    const bool busy = pointer == kHourglass;
+    if (busy == busy_) {
+        return;
+    }
+    busy_ = busy;
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
 }  // namespace pemlyn

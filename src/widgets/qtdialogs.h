@@ -52,6 +52,10 @@ class QtScreen : public Screen {
   public:
     double widthTwips() const override;
     double heightTwips() const override;
+    void setMousePointer(int pointer) override;
+
+  private:
+    bool busy_ = false;
 };
 
 }  // namespace pemlyn

@@ -8,33 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 namespace pemlyn::test {
 namespace {
 
-// Controls whose handlers come with the work still ahead; each leaves this list when it is built.
-const std::set<QString> kNotBuiltYet = {
-    // Signature commands.
-    QStringLiteral("cmdReload"),
-    QStringLiteral("cmdSignatureDisplay"),
-    QStringLiteral("cmdSaveSig"),
-    QStringLiteral("cmdSignatureClear"),
-    QStringLiteral("mnuFileSelect"),
-    QStringLiteral("mnuFileSave"),
-    QStringLiteral("mnuFileSaveAs"),
-    // The tagline editor.
-    QStringLiteral("cmdAdd"),
-    QStringLiteral("cmdEdit"),
-    QStringLiteral("cmdCancel"),
-    QStringLiteral("cmdVariable"),
-    QStringLiteral("cmdDelete"),
-    // The Database menu.
-    QStringLiteral("mnuDBSelect"),
-    QStringLiteral("mnuDBCreate"),
-    QStringLiteral("mnuDBSaveAs"),
-    QStringLiteral("mnuDBSort"),
-};
 
 // The items a user can choose: leaves that are not separators and not disabled by design.
 void choosableItems(MenuItemState& menu, std::vector<MenuItemState*>& out) {
@@ -51,11 +28,8 @@ std::vector<QString> unwired(FormState& form, const std::vector<ControlState*>& 
                              const std::vector<MenuItemState*>& menus) {
     std::vector<QString> missing;
     auto check = [&](const QString& name, bool wired) {
-        if (!wired && !kNotBuiltYet.contains(name)) {
+        if (!wired) {
             missing.push_back(form.name() + QLatin1Char('.') + name);
-        }
-        if (wired && kNotBuiltYet.contains(name)) {
-            ADD_FAILURE() << name.toStdString() << " is built now: take it off the list";
         }
     };
     for (ControlState* control : controls) {

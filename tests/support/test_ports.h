@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <vector>
 
 namespace pemlyn::test {
 
@@ -24,6 +25,13 @@ class FixedScreen : public Screen {
     double height = 16200;
     double widthTwips() const override { return width; }
     double heightTwips() const override { return height; }
+    // The pointer now, and every pointer set, in order.
+    int mousePointer = kDefaultPointer;
+    std::vector<int> pointers;
+    void setMousePointer(int pointer) override {
+        mousePointer = pointer;
+        pointers.push_back(pointer);
+    }
 };
 
 // Gives the queued values in order; 0.5 once the queue is empty. Counts reseeds.

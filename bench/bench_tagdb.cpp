@@ -1,0 +1,188 @@
+// The tagline store's commands as the user gives them: "Compact / Sort" on 10 000 and 100 000
+// taglines (goal: under 2 s at 100 000), and one "&Add", one "&Edit" and one "&Delete" through the
+// editor's buttons on 100 000 taglines (goal: each under 10 ms), with the window's tagline list
+// following every change the way the real list does.
+#include "app/appcontext.h"
+#include "app/wiring.h"
+#include "platform/clock.h"
+#include "platform/consoledialogs.h"
+#include "platform/eventpump.h"
+#include "platform/instanceguard.h"
+#include "platform/launcher.h"
+#include "platform/random.h"
+#include "platform/settingsstore.h"
+#include "taglinegen.h"
+#include "widgets/taglinelist.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace pemlyn;
+
+class NoScreen : public Screen {
+  public:
+    double widthTwips() const override { return 0; }
+    double heightTwips() const override { return 0; }
+};
+
+class StayingShell : public Shell {
+  public:
+    void End(int) override {}
+    bool SystemTrayAvailable() override { return false; }
+};
+
+// A run of the program without windows over a copy of a generated database of n taglines. Boxes
+// are counted: the only one a command here may show is the compaction's "All Done!".
+struct Run {
+    QTemporaryDir home;
+    int boxes = 0;
+    QString lastBox;
+    ConsoleDialogs dialogs{[this](const QString& line) {
+        ++boxes;
+        lastBox = line;
+    }};
+    SystemClock clock;
+    SystemRandom random;
+    IniSettingsStore settings{home.filePath(QStringLiteral("Pemlyn.ini"))};
+    ProcessLauncher launcher;
+    LockFileInstanceGuard instance{home.path()};
+    QtEventPump events;
+    NoScreen screen;
+    StayingShell shell;
+    std::unique_ptr<AppContext> app;
+    // What the window's list does on every refresh: take the new rows and find the current one.
+    TaglineListModel list;
+
+    explicit Run(int64_t n, bool withList = true) {
+        static QTemporaryDir made;
+        const QString original = made.filePath(QStringLiteral("bench-%1.mdb").arg(n));
+        if (!QFile::exists(original)) {
+            makeTaglineDb(original, static_cast<int>(n));
+        }
+        const QString db = home.filePath(QStringLiteral("tags.mdb"));
+        QFile::copy(original, db);
+        Ports ports;
+        ports.dialogs = &dialogs;
+        ports.clock = &clock;
+        ports.random = &random;
+        ports.settings = &settings;
+        ports.launcher = &launcher;
+        ports.instance = &instance;
+        ports.events = &events;
+        ports.screen = &screen;
+        ports.shell = &shell;
+        app = std::make_unique<AppContext>(ports, home.path());
+        WireApplication(*app);
+        DataControlState& dta = app->frmMain.dtaTagline;
+        QObject::connect(&dta, &DataControlState::refreshed, [this, &dta, withList] {
+            if (!withList) {
+                return;
+            }
+            list.setSource(dta.Recordset());
+            if (dta.Recordset()) {
+                benchmark::DoNotOptimize(dta.Recordset()->AbsolutePosition());
+            }
+        });
+        app->gSig.OpenDB(db);
+    }
+    ~Run() { app->gSig.CloseDB(); }
+
+    bool ok(benchmark::State& state, int expectedBoxes = 0) {
+        if (!app->gSig.DBIsOpen) {
+            state.SkipWithError("database not open");
+            return false;
+        }
+        if (boxes != expectedBoxes) {
+            state.SkipWithError(("unexpected box: " + lastBox.toStdString()).c_str());
+            return false;
+        }
+        return true;
+    }
+};
+
+void BM_Compaction(benchmark::State& state) {
+    Run run(state.range(0));
+    for (auto _ : state) {
+        run.boxes = 0;
+        run.app->frmMain.mnuDBSort.press();
+        if (!run.ok(state, 1) || !run.lastBox.contains(QStringLiteral("All Done!"))) {
+            state.SkipWithError(("the compaction failed: " + run.lastBox.toStdString()).c_str());
+            break;
+        }
+    }
+    state.counters["taglines"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_Compaction)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One editor command, timed from the button that starts it to the one that completes it.
+enum class Command { Add, Edit, Delete };
+
+void BM_EditorCommand(benchmark::State& state) {
+    const auto command = static_cast<Command>(state.range(1));
+    Run run(state.range(0), state.range(2) != 0);
+    FrmMain& f = run.app->frmMain;
+    int round = 0;
+    auto addTagline = [&f](const QString& text) {
+        f.cmdAdd.press();
+        f.txtTaglineEdit.setText(text);
+        f.cmdVariable.press();
+    };
+    auto deleteTagline = [&f](const QString& text) {
+        f.cmdDelete.press();
+        f.dbcTagline.setText(text);
+        f.cmdVariable.press();
+    };
+    for (auto _ : state) {
+        const QString text = QStringLiteral("A new tagline of the benchmark, round %1").arg(++round);
+        switch (command) {
+            case Command::Add:
+                addTagline(text);
+                state.PauseTiming();
+                deleteTagline(text);
+                state.ResumeTiming();
+                break;
+            case Command::Edit:
+                state.PauseTiming();
+                addTagline(text);
+                f.cmdEdit.press();
+                f.dbcTagline.setText(text);
+                state.ResumeTiming();
+                f.cmdVariable.press();  // "Paste"
+                f.txtTaglineEdit.setText(text + QStringLiteral(", edited"));
+                f.cmdVariable.press();  // "Save Edits"
+                state.PauseTiming();
+                deleteTagline(text + QStringLiteral(", edited"));
+                state.ResumeTiming();
+                break;
+            case Command::Delete:
+                state.PauseTiming();
+                addTagline(text);
+                state.ResumeTiming();
+                deleteTagline(text);
+                break;
+        }
+    }
+    if (run.ok(state) && run.app->frmMain.txtTaglineEdit.text() != QStringLiteral("Tagline deleted!")) {
+        state.SkipWithError(("the editor did not finish: " + f.txtTaglineEdit.text().toStdString()).c_str());
+    }
+}
+// Arguments: taglines; command (0 add, 1 edit, 2 delete); whether the window's list follows (1) or
+// only the logic runs (0).
+void editorArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"taglines", "command", "list"});
+    for (int64_t list : {1, 0}) {
+        for (auto command : {Command::Add, Command::Edit, Command::Delete}) {
+            b->Args({100000, static_cast<int64_t>(command), list});
+        }
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_EditorCommand)->Apply(editorArgs);
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The tagline editor's operations of the signature engine, on the open table recordset.
+#include "app/appcontext.h"
+#include "signature/csig.h"
+
+namespace pemlyn {
+
+using engine::deref;
+
+namespace {
+
+const QString kPrimaryKey = QStringLiteral("PrimaryKey");
+const QString kTagText = QStringLiteral("TagText");
+
+void reportMissingTagline(AppContext& app) {
+    app.dialogs().MsgBox(QStringLiteral("Can't find the tagline"), mb::Critical,
+                         QStringLiteral("Error: Missing Tagline"));
+}
+
+// Writes the pending record; a refused one is not kept pending, so that nothing half-made is
+// written by a later Update.
+void updateOrDrop(engine::Recordset& rs) {
+    try {
+        rs.Update();
+    } catch (const PemlynError&) {
+        if (rs.EditMode() != 0) {
+            rs.CancelUpdate();
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+void cSig::AddNew() {
+    deref(TaglineRS).AddNew();
+}
+
+void cSig::SaveNewTag() {
+    // Held: the recordset must outlive this call even if a handler below replaced it.
+    const std::shared_ptr<engine::Recordset> rs = TaglineRS;
+    deref(rs).SetValue(kTagText, app_.frmMain.txtTaglineEdit.text());
+    updateOrDrop(*rs);
+}
+
+void cSig::PasteTag() {
+    FrmMain& form = app_.frmMain;
+    const QString text = form.dbcTagline.text();
+    const std::shared_ptr<engine::Recordset> rs = TaglineRS;
+    PastedTag.clear();
+    deref(rs).setIndex(kPrimaryKey);
+    rs->Seek(QStringLiteral("="), text);
+    if (rs->NoMatch()) {
+        reportMissingTagline(app_);
+        form.cmdVariable.setEnabled(false);
+        return;
+    }
+    PastedTag = rs->Value(kTagText).toString();
+    form.txtTaglineEdit.setText(text);
+    form.cmdVariable.setCaption(QStringLiteral("Save Edits"));
+}
+
+void cSig::SaveTagEdits() {
+    FrmMain& form = app_.frmMain;
+    const std::shared_ptr<engine::Recordset> rs = TaglineRS;
+    deref(rs).setIndex(kPrimaryKey);
+    // Found again by the text it had when it was pasted: the recordset may have been moved since.
+    rs->Seek(QStringLiteral("="), PastedTag);
+    if (PastedTag.isEmpty() || rs->NoMatch()) {
+        throw PemlynError(err::RecordDeleted, QStringLiteral("Record is deleted."));
+    }
+    rs->Edit();
+    rs->SetValue(QStringLiteral("Tagtext"), form.txtTaglineEdit.text());
+    updateOrDrop(*rs);
+    PastedTag.clear();
+    form.dtaTagline.Refresh();
+    form.dbcTagline.Refresh();
+}
+
+bool cSig::DeleteTag() {
+    FrmMain& form = app_.frmMain;
+    const std::shared_ptr<engine::Recordset> rs = TaglineRS;
+    deref(rs).setIndex(kPrimaryKey);
+    rs->Seek(QStringLiteral("="), form.dbcTagline.text());
+    if (rs->NoMatch()) {
+        reportMissingTagline(app_);
+        form.cmdVariable.setEnabled(false);
+        return false;
+    }
+    rs->Delete();
+    form.dtaTagline.Refresh();
+    return true;
+}
+
+}  // namespace pemlyn

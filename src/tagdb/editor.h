@@ -1,0 +1,19 @@
+#pragma once
+// The tagline editor: "&Add", "&Edit", "&Delete", "&Cancel" and the multi-purpose button whose
+// caption says what it does ("Save Tag", "Paste", "Save Edits", "Delete Tag").
+#include "app/appcontext.h"
+
+namespace pemlyn {
+
+// The prompts the editor box shows; the add prompt is also what "Save Tag" compares with.
+extern const QString kAddPrompt;
+extern const QString kEditPrompt;
+extern const QString kDeletePrompt;
+
+void cmdAdd_Click(AppContext& app);
+void cmdEdit_Click(AppContext& app);
+void cmdDelete_Click(AppContext& app);
+void cmdCancel_Click(AppContext& app);
+void cmdVariable_Click(AppContext& app);
+
+}  // namespace pemlyn
