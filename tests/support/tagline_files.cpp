@@ -25,6 +25,8 @@ std::shared_ptr<Database> createTaglineDb(const QString& path, TaglineIndexes in
     if (indexes.primaryKey) {
         addIndex(QStringLiteral("PrimaryKey"), QStringLiteral("TagText"), true);
     }
+    // Complete, as CreateDB completes a new database: opening the table gives the file its name.
+    db->OpenRecordset(QStringLiteral("Taglines"))->Close();
     return db;
 }
 
