@@ -130,6 +130,16 @@ void cSig::SaveSig() {
                               QStringLiteral("No Filename Selected"));
         return;
     }
+    // Nothing is written that the next start could not read back: refused whole, before any file.
+    for (const QString& text : {form.txtDisplay.text(), Signature, Tag}) {
+        const QString problem = TextFileProblem(text);
+        if (!problem.isEmpty()) {
+            app_.dialogs().MsgBox(
+                QStringLiteral("The signature ") + problem + QStringLiteral(" and was not saved."),
+                mb::Critical, QStringLiteral("Pemlyn Error"));
+            return;
+        }
+    }
     try {
         // The signature file first: the caches describe what it holds, so they follow only once it
         // has been written.
