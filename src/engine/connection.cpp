@@ -125,6 +125,23 @@ bool headerIsSound(const char* bytes) {
     return true;
 }
 
+quint64 fileSize(const QByteArray& path) {
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 ? quint64(st.st_size) : 0;
+}
+
+// Without a log or journal to recover from, the file alone is the database: whole pages, as many as
+// its header says. SQLite takes such a file as it is, but its first write "corrects" the header and
+// pads the file, so it must be refused before then.
+bool sizeIsSound(const char* bytes, const QByteArray& path, quint64 size) {
+    if (fileSize(path + "-wal") > 0 || fileSize(path + "-journal") > 0) {
+        return true;  // the log completes the file; SQLite reads both
+    }
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes);
+    const quint64 pageSize = h[16] == 0 && h[17] == 1 ? 65536 : (quint64(h[16]) << 8) | h[17];
+    return size % pageSize == 0 && bigEndian32(h + 28) == size / pageSize;
+}
+
 // Where a new database is built until it is complete, beside its own name.
 constexpr char kTempSuffix[] = ".mdb";
 
@@ -438,7 +455,7 @@ std::shared_ptr<Connection> Connection::open(const QString& name, bool readOnly)
         std::memcmp(header, kSqliteMagic, sizeof kSqliteMagic) != 0) {
         fail(err::Unrecognized, name);
     }
-    if (!headerIsSound(header)) {
+    if (!headerIsSound(header) || !sizeIsSound(header, native, quint64(st.st_size))) {
         fail(err::Damaged, name);
     }
     if (!readOnly) {

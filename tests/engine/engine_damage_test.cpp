@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace pemlyn::test {
@@ -57,8 +58,14 @@ Walk walk(Recordset& rs, int limit) {
 // What the engine makes of each file found by fuzzing: a clear number or a working database.
 TEST_F(EngineDamageTest, HostileFilesGiveANumberOrWorkAndNeverLoop) {
     // The index "PrimaryKey" is out of order: the walk that positions need used to go round for ever.
+    // The file also ends in a stray byte after its last page, which is refused before SQLite sees it
+    // (its first write would pad the file); without that byte the walk itself is reached.
     {
         const QString file = hostile(QStringLiteral("positions-hang.mdb"));
+        const FileFingerprint before = fingerprint(file);
+        EXPECT_EQ(errorOf([&] { openTaglines(file); }), err::Damaged);
+        EXPECT_EQ(fingerprint(file), before);
+        ASSERT_TRUE(QFile::resize(file, 13 * 4096));
         auto t = openTaglines(file);
         EXPECT_EQ(errorOf([&] { t.rs->CheckOrder(); }), err::Damaged);
         EXPECT_EQ(errorOf([&] { t.rs->ReadRows(300, 30); }), err::Damaged);
@@ -98,8 +105,8 @@ TEST_F(EngineDamageTest, HostileFilesGiveANumberOrWorkAndNeverLoop) {
     }
 }
 
-// Header fields that every SQLite file has; a file that breaks one is damaged, and refused before
-// SQLite may touch it.
+// Header fields that every SQLite file has, and a size that agrees with them: a file that breaks one
+// is damaged, and refused before SQLite may touch it.
 TEST_F(EngineDamageTest, DamagedHeadersAreRefusedAndLeftAlone) {
     const QString good = path(QStringLiteral("good.mdb"));
     makeTaglineFile(good, {QStringLiteral("one"), QStringLiteral("two")});
@@ -119,13 +126,16 @@ TEST_F(EngineDamageTest, DamagedHeadersAreRefusedAndLeftAlone) {
         {"reserved bytes set", 72, QByteArray("\x91\x91", 2), err::Damaged},
         {"schema format beyond 4", 44, QByteArray("\x00\x00\x00\x09", 4), err::Damaged},
         {"text encoding beyond 3", 56, QByteArray("\x00\x00\x00\x05", 4), err::Damaged},
+        {"a part of a page after the last", -1, QByteArray(), err::Damaged},
+        {"more pages than the file has", 28, QByteArray("\x00\x00\x01\x00", 4), err::Damaged},
         {"a changed user version is fine", 60, QByteArray("\x00\x00\x00\x2A", 4), 0},
     };
+    const QByteArray strayByte = bytes + QByteArray(1, 'x');  // as a fuzzer's insert leaves it
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = path(QStringLiteral("case.mdb"));
-        QByteArray changed = bytes;
-        changed.replace(c.offset, c.value.size(), c.value);
+        QByteArray changed = c.offset < 0 ? strayByte : bytes;
+        changed.replace(std::max(c.offset, 0), c.value.size(), c.value);
         writeFile(file, changed);
         const FileFingerprint before = fingerprint(file);
         EXPECT_EQ(errorOf([&] {
