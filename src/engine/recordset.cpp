@@ -106,8 +106,8 @@ struct Recordset::State {
                QStringLiteral("(?1, ?2)");
     }
     // The same test as a value for each record SQLite hands out. With the unary plus SQLite cannot
-    // answer it from the index it walks and has to look at the record's own key, with the column's
-    // own collation: a record that is not beyond the key means the index is out of order.
+    // answer it from where it stands in the index and compares the record's own key, in the index's
+    // order: a record that is not beyond the key means the index is out of order.
     QString moved(bool after) const {
         const QString op = after ? QStringLiteral(" > ") : QStringLiteral(" < ");
         if (keyUnique) {

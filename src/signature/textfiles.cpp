@@ -485,10 +485,10 @@ QString TextFileProblem(const QString& value) {
 }
 
 void WriteTextFile(const QString& path, const QString& value) {
-    if (!TextFileProblem(value).isEmpty()) {
+    const QString problem = TextFileProblem(value);
+    if (!problem.isEmpty()) {
         // Written, it would be a file the program refuses to read back.
-        throw TextFileRefused(err::OutOfMemory,
-                              TextFileProblem(value) + QStringLiteral(" and was not written."));
+        throw TextFileRefused(err::OutOfMemory, problem + QStringLiteral(" and was not written."));
     }
     writeWhole(path, EncodeFileText(value + kCrLf));
 }
