@@ -1,5 +1,6 @@
 // One rotation as the daily timer does it: ChangeTag, then SaveSig (three files written, synced and
-// renamed into place, and the tagline looked up), on generated tagline databases.
+// renamed into place, and the tagline looked up), on generated tagline databases; and the OpenDB of
+// start-up.
 #include "app/appcontext.h"
 #include "taglinegen.h"
 #include "windowlessports.h"
@@ -102,6 +103,25 @@ void BM_ChangeTag(benchmark::State& state) {
     reportBoxes(state, r.real);
 }
 
+// OpenDB as start-up calls it: the file opened and checked, the table recordset, the data control
+// bound. Then CloseDB, outside the timing.
+void BM_OpenDB(benchmark::State& state) {
+    Rotation r(state.range(0), false, true);
+    const QString path = databaseOf(state.range(0));
+    r.app->gSig.CloseDB();
+    for (auto _ : state) {
+        r.app->gSig.OpenDB(path);
+        state.PauseTiming();
+        if (!r.app->gSig.DBIsOpen) {
+            state.SkipWithError("database not open");
+            break;
+        }
+        r.app->gSig.CloseDB();
+        state.ResumeTiming();
+    }
+    reportBoxes(state, r.real);
+}
+
 void rotationArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"taglines", "random", "inMemory"});
     for (int64_t inMemory : {0, 1}) {
@@ -126,5 +146,6 @@ void sizesAndRules(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Rotation)->Apply(rotationArgs);
 BENCHMARK(BM_ChangeTag)->Apply(sizesAndRules);
+BENCHMARK(BM_OpenDB)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
