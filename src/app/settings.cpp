@@ -22,25 +22,13 @@ bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-double roundHalfEven(double x) {
-    const double floor = std::floor(x);
-    const double fraction = x - floor;
-    if (fraction > 0.5) {
-        return floor + 1;
-    }
-    if (fraction < 0.5) {
-        return floor;
-    }
-    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-}
-
 template <typename Int>
 std::optional<Int> toInteger(const QString& text) {
     const std::optional<double> value = settingstext::LeadingNumber(text);
     if (!value) {
         return std::nullopt;
     }
-    const double rounded = roundHalfEven(*value);
+    const double rounded = RoundHalfEven(*value);
     if (rounded < double(std::numeric_limits<Int>::min()) ||
         rounded > double(std::numeric_limits<Int>::max())) {
         return std::nullopt;

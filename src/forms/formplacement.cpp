@@ -1,21 +1,10 @@
 #include "forms/formplacement.h"
 
+#include "core/vbtext.h"
+
 #include <cmath>
 
 namespace pemlyn {
-
-double RoundHalfEven(double value) {
-    // Independent of the floating-point rounding mode.
-    const double floor = std::floor(value);
-    const double diff = value - floor;
-    if (diff < 0.5) {
-        return floor;
-    }
-    if (diff > 0.5) {
-        return floor + 1.0;
-    }
-    return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
-}
 
 void CenterForm(FormState& window, int16_t code, const Screen& screen) {
     const double screenHeight = RoundHalfEven(screen.heightTwips());

@@ -2,6 +2,7 @@
 #include "signature/rotation.h"
 
 #include "app/appcontext.h"
+#include "core/vbtext.h"
 
 #include <QLocale>
 
@@ -229,8 +230,8 @@ std::optional<int16_t> IntervalFromEntry(const QString& entry) {
     if (!ok || !std::isfinite(value)) {
         return std::nullopt;
     }
-    // The default rounding mode: to nearest, halves to even (5.5 gives 6, 6.5 gives 6).
-    const double whole = std::nearbyint(value);
+    // To nearest, halves to even (5.5 gives 6, 6.5 gives 6).
+    const double whole = RoundHalfEven(value);
     if (whole < std::numeric_limits<int16_t>::min() || whole > std::numeric_limits<int16_t>::max()) {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "signature/textfiles.h"
 
+#include "core/fileio.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -29,16 +31,6 @@ namespace pemlyn {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// An empty name or one with a NUL in it names no file.
-void checkName(const QString& path) {
-    if (path.isEmpty()) {
-        throw PemlynError(err::PathFileAccess, QStringLiteral("empty file name"));
-    }
-    if (path.contains(QChar(u'\0'))) {
-        throw PemlynError(err::BadFileName, QStringLiteral("bad file name"));
-    }
-}
 
 [[noreturn]] void refuseTooLarge() {
     throw TextFileRefused(err::OutOfMemory, QStringLiteral("is larger than 1 MB and was not read."));
@@ -113,18 +105,6 @@ bool isValidUtf8(const QByteArray& bytes) {
     return true;
 }
 
-QByteArray localPath(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) {
-        return QByteArrayLiteral(".");
-    }
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
 [[noreturn]] void fail(int number, const QString& what) {
     throw PemlynError(number, what);
 }
@@ -144,50 +124,17 @@ QByteArray followLinks(QByteArray path) {
         }
         QByteArray target(buffer, n);
         if (!target.startsWith('/')) {
-            target = folderOf(path) + '/' + target;
+            target = fileio::FolderOf(path) + '/' + target;
         }
         path = target;
     }
     fail(err::PathFileAccess, QStringLiteral("too many symbolic links"));
 }
 
-int syncData(int fd) {
-#ifdef __linux__
-    return ::fdatasync(fd);
-#else
-    return ::fsync(fd);
-#endif
-}
-
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-class FdGuard {
-  public:
-    explicit FdGuard(int fd) : fd_(fd) {}
-    ~FdGuard() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
-
 QByteArray readWhole(const QString& path) {
-    checkName(path);
+    fileio::CheckName(path);
     // Non-blocking, so that a pipe named as a file cannot stall the program.
-    FdGuard fd(::open(localPath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    fileio::Fd fd(::open(fileio::NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         fail(numberFromErrno(errno), QStringLiteral("open ") + path);
     }
@@ -234,22 +181,6 @@ QByteArray readWhole(const QString& path) {
 // The temporary files of a write are ".pemlyn-" and six letters or digits, beside the target.
 constexpr char kTempSuffix[] = "";
 
-void writeAll(int fd, const QByteArray& bytes, const QString& path) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(numberFromErrno(errno), QStringLiteral("write ") + path);
-        }
-        data += n;
-        left -= n;
-    }
-}
-
 // The new content, complete and on disk, in a file that is not the target yet. Preferably an unnamed
 // file (O_TMPFILE), which a crash simply drops; it gets a name only for the moment of the rename.
 // Where the file system has none, a named temporary, held locked, so that a crash leaves a file the
@@ -269,7 +200,7 @@ int writeTemp(const QByteArray& folder, const QByteArray& bytes, const struct st
             fail(numberFromErrnoOnCreate(errno), QStringLiteral("create beside ") + path);
         }
     }
-    FdGuard guard(fd);
+    fileio::Fd guard(fd);
     struct RemoveNamed {
         const QByteArray& name;
         bool armed = true;
@@ -288,12 +219,12 @@ int writeTemp(const QByteArray& folder, const QByteArray& bytes, const struct st
         }
         ::fchmod(fd, old->st_mode & 07777);
     } else {
-        ::fchmod(fd, 0666 & ~currentUmask());
+        ::fchmod(fd, 0666 & ~fileio::CurrentUmask());
     }
-    writeAll(fd, bytes, path);
+    fileio::WriteAll(fd, bytes.constData(), bytes.size(), path);
     // On disk before the rename, so that a crash leaves the old file or the new one, never an empty
     // one. EINVAL: a file system that cannot sync (nothing to wait for).
-    if (syncData(fd) != 0 && errno != EINVAL) {
+    if (fileio::SyncData(fd) != 0 && errno != EINVAL) {
         fail(numberFromErrno(errno), QStringLiteral("sync ") + path);
     }
     if (unnamed) {
@@ -317,8 +248,8 @@ int writeTemp(const QByteArray& folder, const QByteArray& bytes, const struct st
 }
 
 void writeWhole(const QString& path, const QByteArray& bytes) {
-    checkName(path);
-    const QByteArray target = followLinks(localPath(path));
+    fileio::CheckName(path);
+    const QByteArray target = followLinks(fileio::NativePath(path));
 
     struct stat st {};
     const bool exists = ::stat(target.constData(), &st) == 0;
@@ -331,13 +262,13 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
             fail(err::PathFileAccess, path + QStringLiteral(" is not a file"));
         }
         // A read-only file stays read-only, even where its folder would let us replace it.
-        FdGuard probe(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        fileio::Fd probe(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (probe.get() < 0) {
             fail(numberFromErrno(errno), QStringLiteral("open for writing ") + path);
         }
     }
 
-    const QByteArray folder = folderOf(target);
+    const QByteArray folder = fileio::FolderOf(target);
     // What writes cut short by a crash left here.
     tempfiles::RemoveStaleTemps(folder, kTempSuffix);
 
@@ -355,7 +286,7 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
         fd = writeTemp(folder, bytes, exists ? &st : nullptr, path, temp, false);
     }
     // The lock is held through the rename, so that no other writer takes the file for a leftover.
-    FdGuard guard(fd);
+    fileio::Fd guard(fd);
     if (::rename(temp.constData(), target.constData()) != 0) {
         const int e = errno;
         ::unlink(temp.constData());
@@ -385,7 +316,7 @@ int numberFromFileError(QFileDevice::FileError error) {
 }
 
 QByteArray readWhole(const QString& path) {
-    checkName(path);
+    fileio::CheckName(path);
     const QFileInfo info(path);
     if (!info.isFile()) {
         throw PemlynError(err::FileNotFound, path);
@@ -408,7 +339,7 @@ QByteArray readWhole(const QString& path) {
 }
 
 void writeWhole(const QString& path, const QByteArray& bytes) {
-    checkName(path);
+    fileio::CheckName(path);
     QFileInfo info(path);
     if (info.isSymLink()) {
         info = QFileInfo(info.symLinkTarget());

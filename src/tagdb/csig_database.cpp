@@ -2,6 +2,7 @@
 #include "app/appcontext.h"
 #include "core/vbtext.h"
 #include "signature/csig.h"
+#include "tagdb/schema.h"
 
 namespace pemlyn {
 
@@ -69,29 +70,7 @@ void cSig::CreateDB(const QString& newFN) {
     try {
         TaglineWS = engine::DBEngine::Workspaces(0);
         TaglineDB = deref(TaglineWS).CreateDatabase(newFN, QString::fromLatin1(engine::dbLangGeneral));
-        TaglineTD = deref(TaglineDB).CreateTableDef(kTable);
-
-        TaglineFld = TaglineTD->CreateField(QStringLiteral("ID"), engine::dbLong);
-        TaglineFld->Attributes = engine::dbAutoIncrField;
-        TaglineTD->AppendField(TaglineFld);
-        TaglineFld = TaglineTD->CreateField(QStringLiteral("TagText"), engine::dbText, 255);
-        TaglineTD->AppendField(TaglineFld);
-        TaglineDB->AppendTableDef(TaglineTD);
-
-        TaglineIdx = TaglineTD->CreateIndex(QStringLiteral("RecordID"));
-        TaglineFld = TaglineIdx->CreateField(QStringLiteral("ID"));
-        TaglineIdx->Primary = false;
-        TaglineIdx->Required = true;
-        TaglineIdx->AppendField(TaglineFld);
-        TaglineTD->AppendIndex(TaglineIdx);
-
-        TaglineIdx = TaglineTD->CreateIndex(kPrimaryKey);
-        TaglineFld = TaglineIdx->CreateField(QStringLiteral("TagText"));
-        TaglineIdx->Primary = true;
-        TaglineIdx->Required = true;
-        TaglineIdx->AppendField(TaglineFld);
-        TaglineTD->AppendIndex(TaglineIdx);
-
+        TaglineTD = CreateTaglineTable(deref(TaglineDB));
         TaglineRS = TaglineDB->OpenRecordset(kTable, engine::dbOpenTable);
         form.dtaTagline.setDatabaseName(newFN);
         form.dtaTagline.Refresh();

@@ -1,5 +1,7 @@
 #include "tagdb/dbfiles.h"
 
+#include "core/fileio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,88 +25,18 @@ namespace {
 
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
-void checkName(const QString& path) {
-    if (path.isEmpty()) {
-        throw PemlynError(err::PathFileAccess, QStringLiteral("empty file name"));
-    }
-    if (path.contains(QChar(u'\0'))) {
-        throw PemlynError(err::BadFileName, QStringLiteral("bad file name"));
-    }
-}
-
 #ifndef Q_OS_WIN
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-  private:
-    int fd_;
-};
 
 [[noreturn]] void failErrno(int e, const QString& what, bool creating = false) {
     throw PemlynError(creating ? numberFromErrnoOnCreate(e) : numberFromErrno(e), what);
 }
 
-QByteArray native(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) {
-        return QByteArrayLiteral(".");
-    }
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-int syncData(int fd) {
-#ifdef __linux__
-    return ::fdatasync(fd);
-#else
-    return ::fsync(fd);
-#endif
-}
-
 // So that a rename survives a crash of the machine. A file system that cannot sync a folder says
 // EINVAL; there is nothing to wait for then.
 void syncFolder(const QByteArray& folder) {
-    Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    fileio::Fd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0 && ::fsync(fd.get()) != 0 && errno != EINVAL) {
         failErrno(errno, QStringLiteral("sync folder"));
-    }
-}
-
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-void writeAll(int fd, const char* data, qsizetype size, const QString& path) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failErrno(errno, QStringLiteral("write ") + path);
-        }
-        data += n;
-        size -= n;
     }
 }
 
@@ -119,8 +51,9 @@ bool SameFile(const QString& a, const QString& b) {
 #else
     struct stat sa {};
     struct stat sb {};
-    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ::stat(fileio::NativePath(a).constData(), &sa) == 0 &&
+           ::stat(fileio::NativePath(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 #endif
 }
 
@@ -164,8 +97,8 @@ void RemoveOrphanCompanions(const QString& path) {
 #ifndef Q_OS_WIN
 
 void SyncFile(const QString& path) {
-    checkName(path);
-    Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    fileio::CheckName(path);
+    fileio::Fd fd(::open(fileio::NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         failErrno(errno, QStringLiteral("open ") + path);
     }
@@ -175,9 +108,9 @@ void SyncFile(const QString& path) {
 }
 
 void CopyFileReplacing(const QString& from, const QString& to) {
-    checkName(from);
-    checkName(to);
-    Fd in(::open(native(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    fileio::CheckName(from);
+    fileio::CheckName(to);
+    fileio::Fd in(::open(fileio::NativePath(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() < 0) {
         failErrno(errno, QStringLiteral("open ") + from);
     }
@@ -189,7 +122,7 @@ void CopyFileReplacing(const QString& from, const QString& to) {
         throw PemlynError(err::PathFileAccess, from + QStringLiteral(" is not a file"));
     }
 
-    const QByteArray target = native(ResolvedFile(to));
+    const QByteArray target = fileio::NativePath(ResolvedFile(to));
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (!exists && errno != ENOENT) {
@@ -200,14 +133,14 @@ void CopyFileReplacing(const QString& from, const QString& to) {
             throw PemlynError(err::PathFileAccess, to + QStringLiteral(" is not a file"));
         }
         // A read-only file stays as it is, even where its folder would let us replace it.
-        Fd probe(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        fileio::Fd probe(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (probe.get() < 0) {
             failErrno(errno, QStringLiteral("open for writing ") + to);
         }
     }
 
-    QByteArray temp = folderOf(target) + QByteArrayLiteral("/.pemlyn-copy-XXXXXX");
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    QByteArray temp = fileio::FolderOf(target) + QByteArrayLiteral("/.pemlyn-copy-XXXXXX");
+    fileio::Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.get() < 0) {
         failErrno(errno, QStringLiteral("create beside ") + to, true);
     }
@@ -221,7 +154,7 @@ void CopyFileReplacing(const QString& from, const QString& to) {
             }
         }
     } removeTemp{temp, renamed};
-    ::fchmod(out.get(), exists ? (old.st_mode & 07777) : (0666 & ~currentUmask()));
+    ::fchmod(out.get(), exists ? (old.st_mode & 07777) : (0666 & ~fileio::CurrentUmask()));
 
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
@@ -235,9 +168,9 @@ void CopyFileReplacing(const QString& from, const QString& to) {
         if (n == 0) {
             break;
         }
-        writeAll(out.get(), buffer.constData(), n, to);
+        fileio::WriteAll(out.get(), buffer.constData(), n, to);
     }
-    if (syncData(out.get()) != 0 && errno != EINVAL) {
+    if (fileio::SyncData(out.get()) != 0 && errno != EINVAL) {
         failErrno(errno, QStringLiteral("sync ") + to);
     }
     if (out.close() != 0) {
@@ -247,14 +180,14 @@ void CopyFileReplacing(const QString& from, const QString& to) {
         failErrno(errno, QStringLiteral("rename onto ") + to, true);
     }
     renamed = true;
-    syncFolder(folderOf(target));
+    syncFolder(fileio::FolderOf(target));
 }
 
 void ReplaceFile(const QString& from, const QString& to) {
-    checkName(from);
-    checkName(to);
-    const QByteArray source = native(from);
-    const QByteArray target = native(to);
+    fileio::CheckName(from);
+    fileio::CheckName(to);
+    const QByteArray source = fileio::NativePath(from);
+    const QByteArray target = fileio::NativePath(to);
     struct stat old {};
     if (::stat(target.constData(), &old) == 0) {
         ::chmod(source.constData(), old.st_mode & 07777);
@@ -262,13 +195,13 @@ void ReplaceFile(const QString& from, const QString& to) {
     if (::rename(source.constData(), target.constData()) != 0) {
         failErrno(errno, QStringLiteral("rename onto ") + to, true);
     }
-    syncFolder(folderOf(target));
+    syncFolder(fileio::FolderOf(target));
 }
 
 #else  // Q_OS_WIN
 
 void SyncFile(const QString& path) {
-    checkName(path);
+    fileio::CheckName(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) {
         throw PemlynError(err::PathFileAccess, file.errorString());
@@ -277,8 +210,8 @@ void SyncFile(const QString& path) {
 }
 
 void CopyFileReplacing(const QString& from, const QString& to) {
-    checkName(from);
-    checkName(to);
+    fileio::CheckName(from);
+    fileio::CheckName(to);
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         throw PemlynError(err::FileNotFound, in.errorString());
@@ -310,8 +243,8 @@ void CopyFileReplacing(const QString& from, const QString& to) {
 }
 
 void ReplaceFile(const QString& from, const QString& to) {
-    checkName(from);
-    checkName(to);
+    fileio::CheckName(from);
+    fileio::CheckName(to);
     const std::wstring source = QDir::toNativeSeparators(from).toStdWString();
     const std::wstring target = QDir::toNativeSeparators(to).toStdWString();
     if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

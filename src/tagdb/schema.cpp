@@ -9,13 +9,17 @@ std::shared_ptr<engine::TableDef> CreateTaglineTable(engine::Database& db, Tagli
     table->AppendField(id);
     table->AppendField(table->CreateField(QStringLiteral("TagText"), engine::dbText, 255));
     db.AppendTableDef(table);
+    AppendTaglineIndexes(*table, indexes);
+    return table;
+}
 
+void AppendTaglineIndexes(engine::TableDef& table, TaglineIndexes indexes) {
     auto addIndex = [&](const QString& name, const QString& field, bool primary) {
-        auto index = table->CreateIndex(name);
+        auto index = table.CreateIndex(name);
         index->Primary = primary;
         index->Required = true;
         index->AppendField(index->CreateField(field));
-        table->AppendIndex(index);
+        table.AppendIndex(index);
     };
     if (indexes.recordId) {
         addIndex(QStringLiteral("RecordID"), QStringLiteral("ID"), false);
@@ -23,7 +27,6 @@ std::shared_ptr<engine::TableDef> CreateTaglineTable(engine::Database& db, Tagli
     if (indexes.primaryKey) {
         addIndex(QStringLiteral("PrimaryKey"), QStringLiteral("TagText"), true);
     }
-    return table;
 }
 
 }  // namespace pemlyn

@@ -12,5 +12,7 @@ struct TaglineIndexes {
 
 // Appends the table (and the chosen indexes) to a new, empty database; returns its definition.
 std::shared_ptr<engine::TableDef> CreateTaglineTable(engine::Database& db, TaglineIndexes indexes = {});
+// The chosen indexes alone, on a table made without them.
+void AppendTaglineIndexes(engine::TableDef& table, TaglineIndexes indexes = {});
 
 }  // namespace pemlyn

@@ -9,6 +9,7 @@
 #include "app/appcontext.h"
 #include "signature/csig.h"
 #include "tagdb/dbfiles.h"
+#include "tagdb/schema.h"
 
 #include <QFileInfo>
 
@@ -40,27 +41,11 @@ void step(SortStep s) {
 // The copy goes into the table before the indexes are made, which sorts the texts once instead of
 // looking each one up on its way in.
 std::shared_ptr<engine::TableDef> buildTable(engine::Database& db) {
-    auto table = db.CreateTableDef(kTable);
-    auto field = table->CreateField(QStringLiteral("ID"), engine::dbLong);
-    field->Attributes = engine::dbAutoIncrField;
-    table->AppendField(field);
-    table->AppendField(table->CreateField(kTagText, engine::dbText, 255));
-    db.AppendTableDef(table);
-    return table;
+    return CreateTaglineTable(db, {.recordId = false, .primaryKey = false});
 }
 
 void buildIndexes(engine::TableDef& table) {
-    auto index = table.CreateIndex(QStringLiteral("RecordID"));
-    index->Primary = false;
-    index->Required = true;
-    index->AppendField(index->CreateField(QStringLiteral("ID")));
-    table.AppendIndex(index);
-
-    index = table.CreateIndex(kPrimaryKey);
-    index->Primary = true;
-    index->Required = true;
-    index->AppendField(index->CreateField(kTagText));
-    table.AppendIndex(index);
+    AppendTaglineIndexes(table);
 }
 
 // True when the database `path` holds no tagline that `active` lacks, exactly as stored there: what a

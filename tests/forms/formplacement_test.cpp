@@ -1,4 +1,5 @@
 #include "forms/formplacement.h"
+#include "core/vbtext.h"
 #include "support/test_app.h"
 
 #include <gtest/gtest.h>
