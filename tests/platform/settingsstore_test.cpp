@@ -1,12 +1,12 @@
 // The per-user settings store on real INI files.
 #include "platform/settingsstore.h"
 #include "core/error.h"
+#include "support/child_process.h"
 #include "support/temp_settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -286,21 +286,10 @@ TEST(IniSettingsStore, AFileTheUserMayNotWriteRefusesTheSave) {
     const QString file = dir.filePath(QStringLiteral("Pemlyn.ini"));
     writeFile(file, "[Settings]\nRecord=\" 7\"\n");
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions(0x6444)));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PEMLYN_SETTINGS_FILE"), file);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QStringLiteral("setpriv"),
-        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-         QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-         QStringLiteral("--gtest_also_run_disabled_tests"),
-         QStringLiteral("--gtest_filter=IniSettingsStoreChild.DISABLED_SaveIntoAFileTheUserMayNotWrite")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    const test::ChildOutcome child =
+        test::RunChildTest("IniSettingsStoreChild.DISABLED_SaveIntoAFileTheUserMayNotWrite",
+                           {{"PEMLYN_SETTINGS_FILE", file.toStdString()}}, true);
+    EXPECT_TRUE(child.passed()) << child.output;
     IniSettingsStore store(file);
     EXPECT_EQ(store.GetSetting(kApp, kSection, QStringLiteral("Record"), QString()), QStringLiteral(" 7"));
 }

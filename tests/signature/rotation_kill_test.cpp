@@ -1,6 +1,6 @@
 // A rotation killed again and again in the middle of its work: the signature file is always whole,
 // no temporary file piles up beside it, and the tagline database opens afterwards.
-#include "child_process.h"
+#include "support/child_process.h"
 #include "support/tagline_files.h"
 #include "support/test_app.h"
 #include "tagline_db.h"

@@ -1,9 +1,9 @@
 // The signature record and its files: ReadTag, StripSig, the extraction dialog and SaveSig, on real
 // files in the test's program directory.
 #include "signature/sigfiles.h"
-#include "child_process.h"
 #include "signature/frmsig.h"
 #include "signature/textfiles.h"
+#include "support/child_process.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 
@@ -561,9 +561,9 @@ class SignatureFileWriteFailures : public ::testing::Test {
                   QStringList({"QV-0032.SMV", "QV-0033.SMV", "signatur.pce"}));
     }
     void runChild(const char* test, bool asNobody) {
-        const ChildResult r = RunChildTest(std::string("SignatureFileChild.") + test,
-                                           {{"PEMLYN_CHILD_DIR", dir.path().toStdString()}}, asNobody);
-        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const ChildOutcome r = RunChildTest(std::string("SignatureFileChild.") + test,
+                                            {{"PEMLYN_CHILD_DIR", dir.path().toStdString()}}, asNobody);
+        EXPECT_TRUE(r.passed()) << r.output;
     }
 };
 

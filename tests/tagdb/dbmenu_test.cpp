@@ -1,7 +1,7 @@
 // The Database menu's "Select DB", "Create DB" and "Save DB as", chosen through the wiring, with
 // scripted dialogs on real database files.
 #include "tagdb/dbmenu.h"
-#include "support/child_test.h"
+#include "support/child_process.h"
 #include "support/engine_support.h"
 #include "support/test_app.h"
 
@@ -190,8 +190,7 @@ TEST(DatabaseMenuChild, DISABLED_SaveDbAsOntoAReadOnlyFile) {
 }
 
 TEST(DatabaseMenuAsUser, SaveDbAsOntoAReadOnlyFileIsRefused) {
-    const ChildOutcome child =
-        RunDisabledTest("DatabaseMenuChild.DISABLED_SaveDbAsOntoAReadOnlyFile", {}, true);
+    const ChildOutcome child = RunChildTest("DatabaseMenuChild.DISABLED_SaveDbAsOntoAReadOnlyFile", {}, true);
     EXPECT_TRUE(child.passed()) << child.output;
 }
 

@@ -1,7 +1,7 @@
 // "Compact / Sort": the taglines renumbered 1 to n in text order, and never one lost, whichever step
 // fails and wherever the process is killed.
 #include "tagdb/sortdb.h"
-#include "support/child_test.h"
+#include "support/child_process.h"
 #include "support/engine_support.h"
 #include "support/test_app.h"
 
@@ -306,9 +306,8 @@ TEST(CompactionKilled, BetweenAnyTwoStepsEveryTaglineStaysAndTheNextCompactionRu
         const QStringList sortedTexts = textsOf(file);
 
         const ChildOutcome child =
-            RunDisabledTest("CompactionChild.DISABLED_KilledAtAStep",
-                            {{QString::fromLatin1(kDbVar), file},
-                             {QString::fromLatin1(kStepVar), QString::number(static_cast<int>(step))}});
+            RunChildTest("CompactionChild.DISABLED_KilledAtAStep",
+                         {{kDbVar, file.toStdString()}, {kStepVar, std::to_string(static_cast<int>(step))}});
         ASSERT_EQ(child.signal, SIGKILL) << child.output;
 
         EXPECT_EQ(textsOf(file), sortedTexts);

@@ -2,7 +2,7 @@
 // read-only file refused where the flags ask for it (as "nobody": root may write anything).
 #include "mainwindow_support.h"
 #include "signature/sigcommands.h"
-#include "support/child_test.h"
+#include "support/child_process.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -113,7 +113,7 @@ TEST(SignatureFileDialogChild, DISABLED_ReadOnlyFileIsRefused) {
 
 TEST(SignatureFileDialogAsUser, ReadOnlyFileIsRefused) {
     const ChildOutcome child =
-        RunDisabledTest("SignatureFileDialogChild.DISABLED_ReadOnlyFileIsRefused", {}, true);
+        RunChildTest("SignatureFileDialogChild.DISABLED_ReadOnlyFileIsRefused", {}, true);
     EXPECT_TRUE(child.passed()) << child.output;
 }
 

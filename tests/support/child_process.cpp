@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include <QFile>
 
@@ -13,33 +13,30 @@
 namespace pemlyn::test {
 
 namespace {
+
 std::string selfPath() {
     std::array<char, 4096> buffer{};
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
 }
-}  // namespace
 
-ChildResult RunChildTest(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env,
-                         bool asNobody) {
-    ChildResult result;
-    int out[2];
-    if (::pipe(out) != 0) {
-        result.output = "pipe failed";
-        return result;
-    }
-    const std::string self = selfPath();
+// Starts the test in a child whose output (both streams) can be read from `fd`; false when it could
+// not be started.
+bool spawn(const std::string& test, const ChildEnvironment& env, bool asNobody, int& pid, int& fd) {
     std::vector<std::string> args;
     if (asNobody) {
         args = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNobody),
                 "--regid=" + std::to_string(kNobody), "--clear-groups"};
     }
-    args.push_back(self);
+    args.push_back(selfPath());
     args.push_back("--gtest_also_run_disabled_tests");
     args.push_back("--gtest_filter=" + test);
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
         ::close(out[0]);
@@ -58,57 +55,47 @@ ChildResult RunChildTest(const std::string& test, const std::vector<std::pair<st
         ::_exit(127);
     }
     ::close(out[1]);
-    if (pid < 0) {
+    if (child < 0) {
         ::close(out[0]);
-        result.output = "fork failed";
-        return result;
+        return false;
+    }
+    pid = child;
+    fd = out[0];
+    return true;
+}
+
+}  // namespace
+
+bool ChildOutcome::passed() const {
+    return signal == 0 && exitCode == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos;
+}
+
+ChildOutcome RunChildTest(const std::string& test, const ChildEnvironment& env, bool asNobody) {
+    ChildOutcome outcome;
+    int pid = -1;
+    int fd = -1;
+    if (!spawn(test, env, asNobody, pid, fd)) {
+        outcome.output = "the child could not be started";
+        return outcome;
     }
     std::array<char, 4096> buffer{};
     ssize_t n;
-    while ((n = ::read(out[0], buffer.data(), buffer.size())) > 0) {
-        result.output.append(buffer.data(), static_cast<size_t>(n));
+    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        outcome.output.append(buffer.data(), static_cast<size_t>(n));
     }
-    ::close(out[0]);
+    ::close(fd);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    // A filter that matched nothing also exits 0: make sure the test really ran.
-    if (result.exitCode == 0 && result.output.find("[  PASSED  ] 1 test") == std::string::npos) {
-        result.exitCode = -2;
+    if (WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    } else if (WIFEXITED(status)) {
+        outcome.exitCode = WEXITSTATUS(status);
     }
-    return result;
+    return outcome;
 }
 
-RunningChild::RunningChild(const std::string& test,
-                           const std::vector<std::pair<std::string, std::string>>& env) {
-    int out[2];
-    if (::pipe(out) != 0) {
-        return;
-    }
-    std::string self = selfPath();
-    std::string alsoDisabled = "--gtest_also_run_disabled_tests";
-    std::string filter = "--gtest_filter=" + test;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        ::close(out[0]);
-        ::close(out[1]);
-        for (const auto& [name, value] : env) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        ::unsetenv("PEMLYN_HOME");
-        char* argv[] = {self.data(), alsoDisabled.data(), filter.data(), nullptr};
-        ::execv(argv[0], argv);
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    if (pid < 0) {
-        ::close(out[0]);
-        return;
-    }
-    pid_ = pid;
-    fd_ = out[0];
+RunningChild::RunningChild(const std::string& test, const ChildEnvironment& env) {
+    spawn(test, env, false, pid_, fd_);
 }
 
 RunningChild::~RunningChild() {

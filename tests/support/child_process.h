@@ -1,6 +1,7 @@
 #pragma once
 // Runs one disabled test of this very test program in a child process: as the unprivileged user
-// "nobody" (permission bits are ignored for root), or with limits that must not reach the parent.
+// "nobody" (permission bits are ignored for root), with limits that must not reach the parent, or
+// to be killed in the middle of its work.
 #include <QString>
 
 #include <string>
@@ -9,21 +10,25 @@
 
 namespace pemlyn::test {
 
-struct ChildResult {
-    int exitCode = -1;   // 0 when the child test passed
+using ChildEnvironment = std::vector<std::pair<std::string, std::string>>;
+
+struct ChildOutcome {
+    int exitCode = -1;   // when it exited; 0 for a passed test
+    int signal = 0;      // the signal that ended it, 0 when it exited
     std::string output;  // what it printed, for the failure message
+    // It ran the test and passed (a filter that matched nothing also exits 0).
+    bool passed() const;
 };
 
 // `test` is the full name, e.g. "SignatureFileChild.DISABLED_SaveOnReadOnlyFile". `env` is added to
 // the child's environment.
-ChildResult RunChildTest(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env,
-                         bool asNobody);
+ChildOutcome RunChildTest(const std::string& test, const ChildEnvironment& env = {}, bool asNobody = false);
 
 // A disabled test of this program running in a child process while the parent goes on: to be killed
 // in the middle of its work. Killed when it goes out of scope.
 class RunningChild {
   public:
-    RunningChild(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env);
+    RunningChild(const std::string& test, const ChildEnvironment& env);
     ~RunningChild();
     RunningChild(const RunningChild&) = delete;
     RunningChild& operator=(const RunningChild&) = delete;
