@@ -5,8 +5,8 @@
 #include "app/startup.h"
 #include "signature/frmsig.h"
 #include "signature/rotation.h"
-#include "signature/timer.h"
 #include "signature/sigcommands.h"
+#include "signature/timer.h"
 #include "tagdb/dbmenu.h"
 #include "tagdb/editor.h"
 #include "ui/mainhandlers.h"
@@ -92,6 +92,7 @@ void WireApplication(AppContext& app) {
 
 void WireForm(AppContext& app, FrmSig& form) {
     form.onLoad = [&app, &form] { frmSig_Load(app, form); };
+    form.onUnattended = [&app, &form] { return frmSig_Unattended(app, form); };
     for (int index = 0; index < 2; ++index) {
         form.cmdSig[index].onClick = [&app, &form, index] { cmdSig_Click(app, form, index); };
     }

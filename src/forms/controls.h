@@ -185,6 +185,9 @@ class FormState : public QObject {
     // the button that Enter presses (null: none; the window is then closed by its frame).
     virtual QString promptText() const { return {}; }
     virtual ClickableState* defaultButton() { return nullptr; }
+    // Where a window needs a choice that Enter cannot make, the answer of a run without a display,
+    // which then replaces the prompt and the default button; returns what the run reports.
+    std::function<QString()> onUnattended;
 
   signals:
     void changed();

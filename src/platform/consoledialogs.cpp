@@ -56,9 +56,13 @@ void ConsoleDialogs::ShowModal(FormState& form) {
     if (!form.isLoaded()) {
         return;
     }
-    write_(Line(form.caption(), form.promptText()));
-    if (ClickableState* button = form.defaultButton()) {
-        button->press();
+    if (form.onUnattended) {
+        write_(Line(form.caption(), form.onUnattended()));
+    } else {
+        write_(Line(form.caption(), form.promptText()));
+        if (ClickableState* button = form.defaultButton()) {
+            button->press();
+        }
     }
     if (form.isLoaded()) {
         form.unload();

@@ -47,6 +47,16 @@ QString NeedsDesktopMessage() {
         "reader).");
 }
 
+QString NothingToRotateMessage(const QString& settingsFile) {
+    return QStringLiteral(
+               "Pemlyn: the tagline is not set to rotate (\"Static\" in the Setup menu, or \"Disable "
+               "Tagline\" in the Options menu), so this run waits in its main window, and no display "
+               "could be opened.\n"
+               "Pemlyn: choose a sequencer and \"On Load\" or \"Daily\" in the Setup menu, or set "
+               "Sequencer=Random and Frequency=On Load under [Settings] in ") +
+           settingsFile + QStringLiteral(".");
+}
+
 QString UsageText() {
     const QString settingsFile = IniSettingsStore().filePath(QStringLiteral("Pemlyn"));
     QString programDir = qEnvironmentVariable("PEMLYN_HOME");
@@ -152,7 +162,11 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     if (app.frmMain.isLoaded()) {
         WindowSystem* system = gate.open();
         if (!system) {
-            sayOnStandardError(NeedsDesktopMessage());
+            // A command-line run only stays when it had nothing to tick: say why, not just "no display".
+            const bool nothingToRotate = commandLineRun && !app.frmMain.tmrMain.enabled();
+            sayOnStandardError(nothingToRotate
+                                   ? NothingToRotateMessage(settings.filePath(QStringLiteral("Pemlyn")))
+                                   : NeedsDesktopMessage());
             status = 1;
         } else {
             if (commandLineRun) {

@@ -49,6 +49,23 @@ void frmSig_Load(AppContext& app, FrmSig& form) {
     }
 }
 
+QString frmSig_Unattended(AppContext& app, FrmSig& form) {
+    // Nobody can mark the signature part: the whole file is kept, so that nothing of the user's
+    // signature is lost (an old tagline in it stays too, until the part is chosen with a display).
+    // The file's own last line break is not part of it: the tagline goes on the next line.
+    const QString& text = form.txtBox.text();
+    qsizetype length = text.size();
+    while (length > 0 && (text.at(length - 1) == u'\n' || text.at(length - 1) == u'\r')) {
+        --length;
+    }
+    form.txtBox.setSelection(0, static_cast<int>(length));
+    cmdSig_Click(app, form, 0);
+    return QStringLiteral("all of ") + app.gSig.SigFileName +
+           QStringLiteral(
+               " is kept as your signature; start Pemlyn with a display to choose its "
+               "signature part.");
+}
+
 bool ShowFrmSig(AppContext& app) {
     FrmSig form;
     WireForm(app, form);

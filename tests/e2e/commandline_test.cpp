@@ -60,9 +60,12 @@ TEST_F(CommandLineRun, AFirstStartInstallsADatabaseTheSqliteShellReads) {
     const ProgramRun r = run({QStringLiteral("unload")});
     ASSERT_TRUE(r.finished);
     EXPECT_FALSE(r.crashed);
-    // A first start is "Static": the run stays open for its window, which needs a display.
+    // A first start is "Static": the run stays open for its window, which needs a display; the
+    // message says why, and which settings rotate without one.
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("needs a desktop session"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the tagline is not set to rotate"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Sequencer=Random and Frequency=On Load under [Settings] in ")))
+        << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("Error"))) << r.err.toStdString();
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"),
@@ -144,6 +147,27 @@ TEST_F(CommandLineRun, AFailedLaunchIsReportedAndTheRunEndsWithStatus1) {
         << r.err.toStdString();
     // The rotation and the settings were saved before.
     EXPECT_EQ(storedSetting("Record"), QStringLiteral(" 2"));
+}
+
+// A signature file that Pemlyn has not taken apart yet (no saved body): without a display nobody can
+// mark its signature part, so all of it is kept and the tagline follows it. Nothing of it is lost.
+TEST_F(CommandLineRun, AnExistingSignatureWithoutASavedBodyIsKeptWhole) {
+    prepareOnLoad();
+    QFile::remove(homeFile(QStringLiteral("QV-0032.SMV")));
+    QFile::remove(homeFile(QStringLiteral("QV-0033.SMV")));
+    QFile sig(sigFile());
+    ASSERT_TRUE(sig.open(QIODevice::WriteOnly));
+    sig.write("Jane Doe\r\n-- an old tagline\r\n");
+    sig.close();
+    const ProgramRun r = run({QStringLiteral("unload")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\n-- an old tagline\r\nTagline 2\r\n"));
+    EXPECT_EQ(bytesOf(homeFile(QStringLiteral("QV-0032.SMV"))),
+              QByteArray("Jane Doe\r\n-- an old tagline\r\n"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Pemlyn: Signature Selection Screen: all of ") + sigFile() +
+                               QStringLiteral(" is kept as your signature")))
+        << r.err.toStdString();
 }
 
 TEST_F(CommandLineRun, UnloadNowIsNotACommandLineRun) {
