@@ -346,7 +346,9 @@ void TaglineCombo::reload() {
     }
     syncing_ = true;
     model_->setSource(state_->RowSource().Recordset());
-    setCurrentIndex(-1);
+    // The row of the text shown, so that Up and Down go on from it (an index seek, not a scan).
+    const QString& text = state_->text();
+    setCurrentIndex(text.isEmpty() ? -1 : findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     syncing_ = false;
     sync();
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -151,6 +152,22 @@ TEST_F(MainWindowKeys, FocusStartsInTheSignatureEditor) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ASSERT_NE(focused(), nullptr);
     EXPECT_EQ(focused()->objectName(), QStringLiteral("txtSignatureEditor"));
+}
+
+TEST_F(MainWindowKeys, TheFirstDownInTheTaglineListAfterTheLoadMovesOn) {
+    loadAndShow({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TaglineCombo* list = window->taglineList();
+    ASSERT_EQ(form().dbcTagline.text(), QStringLiteral("alpha"));
+    QTest::mouseClick(list->lineEdit(), Qt::LeftButton, {}, list->lineEdit()->rect().center());
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("beta"));
+    // After the list is read again (as the tagline editor does), it goes on from the text shown.
+    form().dbcTagline.Refresh();
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("gamma"));
 }
 
 // ---- F1 -----------------------------------------------------------------------------------------
