@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -37,18 +36,6 @@ void setCaptionColour(QWidget* frame, const QColor& colour) {
 }
 
 const char* const kHelpContextProperty = "pemlynHelpContextId";
-
-// Alt pressed and released on its own enters the menu bar, whatever the desktop's style says.
-class MenuBarStyle : public QProxyStyle {
-  public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation) {
-            return 1;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 void setHelpTopic(QWidget* widget, const ControlState& state) {
     widget->setProperty(kHelpContextProperty, state.helpContextId());
@@ -77,9 +64,6 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     const std::vector<MenuItemState*> menus = {&f.mnuFile, &f.mnuDB, &f.mnuSetup, &f.mnuOptions, &f.mnuHelp};
     bindMenuBar(menuBar(), menus);
     menuKeys_ = accessKeysOf(menus);
-    auto* style = new MenuBarStyle;
-    style->setParent(this);
-    menuBar()->setStyle(style);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
         menu->installEventFilter(this);  // F1 on a menu item
     }

@@ -37,7 +37,7 @@ class MainWindowKeys : public MainWindowTest {
         }
         // The offscreen platform does not hand the activation back from a closed pop-up by itself.
         window->activateWindow();
-        QTest::qWaitForWindowActive(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     // Every button's click records its name instead of running the program's handler.
@@ -131,19 +131,20 @@ TEST_F(MainWindowKeys, F10EntersTheMenuBarAtItsFirstMenu) {
     closePopups();
 }
 
-TEST_F(MainWindowKeys, AltAloneEntersTheMenuBar) {
+TEST_F(MainWindowKeys, TheUnderlinedLettersShowWithoutAnyKeyAndAltAloneChangesNothing) {
+    recordClicks();
     showActive();
+    for (QWidget* widget : {static_cast<QWidget*>(window->menuBar()),
+                            static_cast<QWidget*>(control(QStringLiteral("cmdReload")))}) {
+        EXPECT_NE(widget->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, widget), 0);
+    }
     QWidget* editor = focused();
     ASSERT_NE(editor, nullptr);
     QTest::keyPress(editor, Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(editor, Qt::Key_Alt, Qt::NoModifier);
-    QMenuBar* bar = window->menuBar();
-    ASSERT_NE(bar->activeAction(), nullptr);
-    EXPECT_EQ(bar->activeAction()->menu()->objectName(), QStringLiteral("mnuFile"));
-    // Underlined letters are shown, and Escape leaves the bar.
-    EXPECT_NE(bar->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, bar), 0);
-    QTest::keyClick(bar, Qt::Key_Escape);
-    EXPECT_EQ(bar->activeAction(), nullptr);
+    QTest::qWait(150);
+    EXPECT_EQ(openPopup(), nullptr);
+    EXPECT_TRUE(clicks.empty());
 }
 
 TEST_F(MainWindowKeys, FocusStartsInTheSignatureEditor) {
