@@ -98,4 +98,16 @@ void mnuHelpAbout_Click(AppContext& app) {
     ShowAboutWindow(app);
 }
 
+void ShowControlHelp(AppContext& app, int helpContextId) {
+    CommonDialogState help;
+    help.HelpFile = programHelpFile(app);
+    if (helpContextId > 0) {
+        help.HelpCommand = kHelpContext;
+        help.HelpContext = helpContextId;
+    } else {
+        help.HelpCommand = kHelpContents;
+    }
+    app.dialogs().ShowHelp(help);
+}
+
 }  // namespace pemlyn

@@ -20,5 +20,9 @@ void mnuHelpHelp_Click(AppContext& app);
 void mnuHelpContents_Click(AppContext& app);
 void mnuHelpRevision_Click(AppContext& app);
 void mnuHelpAbout_Click(AppContext& app);
+// F1: the help topic of the control that has the focus (its help context id), or the contents
+// when it has none. The program's help file, as the help menu uses it; the shared file dialog's
+// properties stay as they were.
+void ShowControlHelp(AppContext& app, int helpContextId);
 
 }  // namespace pemlyn

@@ -71,10 +71,11 @@ void showCaption(QLabel* widget, const QString& caption) {
 
 // Caption, enabled and visible, now and on every change; `more` syncs what the kind adds.
 template <class Widget, class More>
-void bindCaptioned(Widget* widget, const ControlState& state, More more) {
-    auto sync = [widget, &state, more] {
-        if (shownCaption(widget) != state.caption()) {
-            showCaption(widget, state.caption());
+void bindCaptioned(Widget* widget, const ControlState& state, More more, const QString& taken = {}) {
+    auto sync = [widget, &state, more, taken] {
+        const QString caption = captionWithFreeKey(state.caption(), taken);
+        if (shownCaption(widget) != caption) {
+            showCaption(widget, caption);
         }
         more();
         syncEnabledVisible(widget, state);
@@ -104,7 +105,8 @@ bool routeMouseDown(TextBoxState* state, QEvent* event) {
 
 class PlainTextBinder : public QObject {
   public:
-    PlainTextBinder(QPlainTextEdit* edit, TextBoxState& state) : QObject(edit), edit_(edit), state_(&state) {
+    PlainTextBinder(QPlainTextEdit* edit, TextBoxState& state)
+        : QObject(edit), edit_(edit), state_(&state), caretWidth_(edit->cursorWidth()) {
         edit->setTabChangesFocus(true);
         edit->viewport()->installEventFilter(this);
         connect(&state, &ControlState::changed, this, &PlainTextBinder::sync);
@@ -173,12 +175,18 @@ class PlainTextBinder : public QObject {
             // Locked boxes keep their text selectable, like the classic ones.
             edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         }
+        // A caret would promise typing that a locked box refuses.
+        const int caret = state_->locked() ? 0 : caretWidth_;
+        if (edit_->cursorWidth() != caret) {
+            edit_->setCursorWidth(caret);
+        }
         syncEnabledVisible(edit_, *state_);
         syncing_ = false;
     }
 
     QPlainTextEdit* edit_;
     QPointer<TextBoxState> state_;
+    int caretWidth_;
     bool syncing_ = false;
 };
 
@@ -449,8 +457,39 @@ void bindTextBox(QLineEdit* edit, TextBoxState& state) {
                      [edit] { edit->setFocus(Qt::OtherFocusReason); });
 }
 
-void bindButton(QAbstractButton* button, ClickableState& state) {
-    bindCaptioned(button, state, [] {});
+QString accessKeyOf(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (caption[i + 1] != QLatin1Char('&')) {
+                return caption[i + 1].toLower();
+            }
+            ++i;  // "&&" is an ampersand
+        }
+    }
+    return {};
+}
+
+QString captionWithFreeKey(const QString& caption, const QString& taken) {
+    const QString key = accessKeyOf(caption);
+    if (key.isEmpty() || !taken.contains(key)) {
+        return caption;
+    }
+    QString shown = caption;
+    for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        if (shown[i] == QLatin1Char('&')) {
+            if (shown[i + 1] != QLatin1Char('&')) {
+                shown.remove(i, 1);
+                break;
+            }
+            ++i;
+        }
+    }
+    return shown;
+}
+
+void bindButton(QAbstractButton* button, ClickableState& state, const QString& taken) {
+    bindCaptioned(
+        button, state, [] {}, taken);
     QObject::connect(button, &QAbstractButton::clicked, &state, [&state] { state.press(); });
 }
 
@@ -478,6 +517,14 @@ QMenu* buildMenu(MenuItemState& menu, QWidget* parent, MenuTriggers triggers) {
     populate(qmenu, menu, triggers);
     bindAction(qmenu->menuAction(), menu, false);
     return qmenu;
+}
+
+QString accessKeysOf(const std::vector<MenuItemState*>& menus) {
+    QString keys;
+    for (const MenuItemState* menu : menus) {
+        keys += accessKeyOf(menu->caption());
+    }
+    return keys;
 }
 
 void bindMenuBar(QMenuBar* bar, const std::vector<MenuItemState*>& menus) {

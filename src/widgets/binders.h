@@ -29,7 +29,14 @@ void syncEnabledVisible(QWidget* widget, const ControlState& state);
 void bindTextBox(QPlainTextEdit* edit, TextBoxState& state);
 void bindTextBox(QLineEdit* edit, TextBoxState& state);
 // Caption (with & access keys), enabled, visible; a click runs the state's click handler.
-void bindButton(QAbstractButton* button, ClickableState& state);
+// An access key belongs to one control of a window: `taken` holds the letters (lower case) that
+// others own, and a button whose key is one of them shows its caption without the marker, so that
+// Alt and the letter reach the owner.
+void bindButton(QAbstractButton* button, ClickableState& state, const QString& taken = {});
+// The lower-case letter a caption's access key marker stands before; empty when there is none.
+QString accessKeyOf(const QString& caption);
+// `caption` as a control shows it when the letters `taken` belong to others.
+QString captionWithFreeKey(const QString& caption, const QString& taken);
 // As a button, plus the value (0 or 1).
 void bindCheckBox(QCheckBox* box, CheckBoxState& state);
 void bindFrame(QGroupBox* frame, FrameState& state);
@@ -42,6 +49,8 @@ enum class MenuTriggers { RunHandlers, ReturnOnly };
 QMenu* buildMenu(MenuItemState& menu, QWidget* parent, MenuTriggers triggers);
 // Every menu of `menus` as a menu of the bar.
 void bindMenuBar(QMenuBar* bar, const std::vector<MenuItemState*>& menus);
+// The access keys of the menus' own captions (the menu bar's titles), lower case.
+QString accessKeysOf(const std::vector<MenuItemState*>& menus);
 // The item an action of a built menu stands for; null for anything else.
 MenuItemState* menuItemOf(const QAction* action);
 

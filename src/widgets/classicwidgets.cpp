@@ -1,8 +1,10 @@
 #include "widgets/classicwidgets.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextDocument>
@@ -32,16 +34,35 @@ QStringList captionLetters(const QString& caption, int* mnemonic) {
 
 }  // namespace
 
+QRect ClassicFrame::lineRect() const {
+    const int top = fontMetrics().height() / 2;
+    return QRect(0, top, width(), height() - top);
+}
+
+QRect ClassicFrame::insideLine() const {
+    // Two pixels of line on every side: the shadow and the highlight beside it.
+    return lineRect().adjusted(2, 2, -2, -2);
+}
+
+QRect ClassicFrame::captionRect() const {
+    if (title().isEmpty()) {
+        return {};
+    }
+    const QFontMetrics metrics = fontMetrics();
+    return QRect(6, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+}
+
 void ClassicFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QFontMetrics metrics(font());
-    const QRect line = rect().adjusted(0, metrics.height() / 2, -2, -2);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(line);
+    // The classic etch: a shadow line with a highlight line below and to the right of it.
+    // drawRect strokes one pixel past the size; the highlight takes the last row and column.
+    const QRect r = lineRect().adjusted(0, 0, -2, -2);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(r);
     painter.setPen(palette().color(QPalette::Light));
-    painter.drawRect(line.translated(1, 1));
-    if (!title().isEmpty()) {
-        const QRect caption(6, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+    painter.drawRect(r.translated(1, 1));
+    const QRect caption = captionRect();
+    if (!caption.isEmpty()) {
         painter.fillRect(caption, palette().color(QPalette::Window));
         painter.setPen(
             palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
@@ -58,9 +79,27 @@ void setColours(QWidget* widget, const QColor& background, const QColor& text) {
     widget->setPalette(palette);
 }
 
+void keepToolkitColours(QWidget* widget) {
+    QPalette palette = QApplication::palette(widget);
+    // Every role set on the widget itself, so that none is inherited from the coloured parent.
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            if (role == QPalette::NoRole) {
+                continue;
+            }
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(g, r, palette.brush(g, r));
+        }
+    }
+    widget->setPalette(palette);
+}
+
 void styleTextBox(QPlainTextEdit* edit, const QColor& background, const QColor& text, ScrollBars bars,
                   bool centred) {
     setColours(edit, background, text);
+    keepToolkitColours(edit->verticalScrollBar());
+    keepToolkitColours(edit->horizontalScrollBar());
     edit->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     edit->document()->setDocumentMargin(2);
     edit->setVerticalScrollBarPolicy(bars == ScrollBars::None ? Qt::ScrollBarAlwaysOff

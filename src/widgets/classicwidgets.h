@@ -10,11 +10,18 @@ class QPlainTextEdit;
 
 namespace pemlyn {
 
-// An etched line with the caption standing in its top edge.
+// An etched line with the caption standing in its top edge. The frame of every window: its
+// controls keep their designed places, which lie inside the line.
 class ClassicFrame : public QGroupBox {
     Q_OBJECT
   public:
     using QGroupBox::QGroupBox;
+
+    // The etched line's outer edge, and the area inside it that is free of the line.
+    QRect lineRect() const;
+    QRect insideLine() const;
+    // Where the caption stands in the top line.
+    QRect captionRect() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,9 +29,13 @@ class ClassicFrame : public QGroupBox {
 
 // Background and text colour of a control.
 void setColours(QWidget* widget, const QColor& background, const QColor& text);
+// The toolkit's own colours for a part of a coloured control (its scroll bars), whatever the
+// control's palette says.
+void keepToolkitColours(QWidget* widget);
 
 // A multi-line text box: sunken border, the given colours, scroll bars as the control's
-// properties say (a horizontal scroll bar means the lines are not wrapped).
+// properties say (a horizontal scroll bar means the lines are not wrapped). The colours are the
+// text area's only: the scroll bars keep the toolkit's.
 enum class ScrollBars { None, Vertical, Both };
 void styleTextBox(QPlainTextEdit* edit, const QColor& background, const QColor& text, ScrollBars bars,
                   bool centred);

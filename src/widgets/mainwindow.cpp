@@ -11,11 +11,17 @@
 #include "widgets/taglinelist.h"
 #include "widgets/twips.h"
 
-#include <QGroupBox>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 
 namespace pemlyn {
@@ -29,7 +35,10 @@ void setCaptionColour(QWidget* frame, const QColor& colour) {
     frame->setPalette(palette);
 }
 
+const char* const kHelpContextProperty = "pemlynHelpContextId";
+
 void setHelpTopic(QWidget* widget, const ControlState& state) {
+    widget->setProperty(kHelpContextProperty, state.helpContextId());
     if (state.helpContextId() != 0) {
         const QString text = helpTopicText(state.helpContextId());
         if (!text.isEmpty()) {
@@ -52,7 +61,12 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
 
     menuBar()->setNativeMenuBar(false);
     FrmMain& f = app.frmMain;
-    bindMenuBar(menuBar(), {&f.mnuFile, &f.mnuDB, &f.mnuSetup, &f.mnuOptions, &f.mnuHelp});
+    const std::vector<MenuItemState*> menus = {&f.mnuFile, &f.mnuDB, &f.mnuSetup, &f.mnuOptions, &f.mnuHelp};
+    bindMenuBar(menuBar(), menus);
+    menuKeys_ = accessKeysOf(menus);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->installEventFilter(this);  // F1 on a menu item
+    }
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("clientArea"));
@@ -67,8 +81,52 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     layout()->activate();
 
     buildTray();
+    buildKeys();
 
     bindForm(this, f);
+}
+
+void MainWindow::buildKeys() {
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, &MainWindow::enterMenuBar);
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { ShowControlHelp(app_, focusedHelpTopic()); });
+}
+
+void MainWindow::enterMenuBar() {
+    for (QAction* action : menuBar()->actions()) {
+        if (action->isVisible() && action->isEnabled()) {
+            menuBar()->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+int MainWindow::focusedHelpTopic() const {
+    // The control or the control that holds the focused part (the list's edit line).
+    for (const QWidget* widget = QApplication::focusWidget(); widget && widget != this;
+         widget = widget->parentWidget()) {
+        if (const int topic = widget->property(kHelpContextProperty).toInt(); topic != 0) {
+            return topic;
+        }
+    }
+    return 0;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        const MenuItemState* item = menuItemOf(menu->activeAction());
+        const int topic = item ? item->helpContextId() : 0;
+        // Help opens over the window, not under a menu that waits for a choice.
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        ShowControlHelp(app_, topic);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::reportError(const PemlynError& error) {
@@ -88,18 +146,21 @@ void MainWindow::buildControls() {
     };
     auto frame = [&](FrameState& state, const QColor& colour, double left, double top, double width,
                      double height) {
-        auto* box = new QGroupBox(c);
+        auto* box = new ClassicFrame(c);
         place(box, state, left, top, width, height);
         setCaptionColour(box, colour);
         bindFrame(box, state);
         return box;
     };
+    // Menus win the access keys they share with buttons. "Clear &Editor" gives its E to "&Edit":
+    // a key that two buttons share would only move the focus between them, and the one that
+    // clears the signature body must not be pressed by a key meant for the other.
     auto button = [&](QWidget* parent, ButtonState& state, double left, double top, double width,
-                      double height) {
+                      double height, const QString& alsoTaken = QString()) {
         auto* b = new QPushButton(parent);
         b->setAutoDefault(false);
         place(b, state, left, top, width, height);
-        bindButton(b, state);
+        bindButton(b, state, menuKeys_ + alsoTaken);
         return b;
     };
     auto textBox = [&](QWidget* parent, TextBoxState& state, const QColor& background, const QColor& text,
@@ -117,21 +178,22 @@ void MainWindow::buildControls() {
     const QColor windowText = palette().color(QPalette::Text);
 
     // The draft and its buttons.
-    QGroupBox* draft = frame(f.fraSigWithTag, blue, 105, -15, 7080, 1860);
+    ClassicFrame* draft = frame(f.fraSigWithTag, blue, 105, -15, 7080, 1860);
     textBox(draft, f.txtDisplay, lightGrey, blue, 90, 240, 6900, 1215);
     button(draft, f.cmdReload, 135, 1485, 1095, 300);
     button(draft, f.cmdSignatureDisplay, 1485, 1485, 1095, 300);
     button(draft, f.cmdSaveSig, 2880, 1485, 1095, 300);
-    button(draft, f.cmdSignatureClear, 4320, 1485, 1095, 300);
+    button(draft, f.cmdSignatureClear, 4320, 1485, 1095, 300, accessKeyOf(f.cmdEdit.caption()));
     button(draft, f.cmdTimer, 5760, 1485, 1095, 300);
 
     // The signature editor.
-    QGroupBox* editor =
+    ClassicFrame* editor =
         frame(f.fraSignatureName, designColour(design::colour::DarkRed), 105, 1860, 7080, 1455);
-    textBox(editor, f.txtSignatureEditor, window, windowText, 90, 225, 6900, 1110);
+    QPlainTextEdit* signatureEditor =
+        textBox(editor, f.txtSignatureEditor, window, windowText, 90, 225, 6900, 1110);
 
     // The tagline database.
-    QGroupBox* database = frame(f.fraTaglineDB, green, 105, 3315, 7080, 1740);
+    ClassicFrame* database = frame(f.fraTaglineDB, green, 105, 3315, 7080, 1740);
     auto report = [this](const PemlynError& error) { reportError(error); };
     taglines_ = new TaglineCombo(f.dbcTagline, report, database);
     place(taglines_, f.dbcTagline, 75, 270, 6900, 315);
@@ -140,6 +202,19 @@ void MainWindow::buildControls() {
         palette.setColor(QPalette::Base, lightGrey);
         palette.setColor(QPalette::Text, green);
         taglines_->setPalette(palette);
+        // The open list: the designed colours for its rows, the toolkit's highlight (green on a
+        // pale highlight cannot be read) and the toolkit's scroll bar.
+        QAbstractItemView* list = taglines_->view();
+        QPalette rows = palette;
+        const QPalette standard = QApplication::palette(list);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            rows.setColor(group, QPalette::Highlight, standard.color(group, QPalette::Highlight));
+            rows.setColor(group, QPalette::HighlightedText, standard.color(group, QPalette::HighlightedText));
+        }
+        list->setPalette(rows);
+        list->setItemDelegate(new QStyledItemDelegate(list));
+        keepToolkitColours(list->verticalScrollBar());
+        keepToolkitColours(list->horizontalScrollBar());
     }
     textBox(database, f.txtTaglineEdit, window, windowText, 90, 630, 6900, 690);
     navigator_ = new DataNavigator(f.dtaTagline, report, database);
@@ -184,6 +259,9 @@ void MainWindow::buildControls() {
     main[4].alignment = Qt::AlignLeft;
     sbMain_ = new StatusBarWidget(f.sbMain, main, now, c);
     place(sbMain_, f.sbMain, 0, 5445, 7320, 375);
+
+    // The window opens ready for typing the signature body.
+    signatureEditor->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::buildTray() {

@@ -27,13 +27,22 @@ class MainWindow : public QMainWindow {
     TaglineCombo* taglineList() const { return taglines_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void buildControls();
     void buildTray();
+    void buildKeys();
+    // F10: the first menu of the bar opens, and the arrow keys move through the bar.
+    void enterMenuBar();
+    // The help context id of the focused control, or of the control that holds the focused part.
+    int focusedHelpTopic() const;
     void reportError(const PemlynError& error);
     void syncTray();
 
     AppContext& app_;
+    QString menuKeys_;  // the access keys of the menu bar's titles
     QWidget* client_ = nullptr;
     StatusBarWidget* sbTop_ = nullptr;
     StatusBarWidget* sbMain_ = nullptr;

@@ -13,11 +13,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QWhatsThis>
 
 #include <memory>
@@ -83,6 +87,39 @@ void disableAll(QMenu* menu) {
 }
 
 }  // namespace
+
+int titleBarWidth(const QString& title, const QWidget* window) {
+    QFont font = window->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    // Icon, gaps and three buttons of a common title bar, in the window's own size of type.
+    const int bar = window->fontMetrics().height() * 9;
+    return QFontMetrics(font).horizontalAdvance(title) + bar;
+}
+
+void widenForTitle(QDialog* dialog) {
+    const int width = titleBarWidth(dialog->windowTitle(), dialog);
+    if (QLayout* layout = dialog->layout()) {
+        // The message box sets its own size from its layout: the room goes into the layout.
+        auto* spacer = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+        } else {
+            layout->addItem(spacer);
+        }
+        return;
+    }
+    // The input box lays itself out when it is first shown: its prompt, a full-width line, takes
+    // the room.
+    const QStyle* style = dialog->style();
+    const int sides =
+        style->pixelMetric(QStyle::PM_LayoutLeftMargin) + style->pixelMetric(QStyle::PM_LayoutRightMargin);
+    if (auto* prompt = dialog->findChild<QLabel*>()) {
+        prompt->setMinimumWidth(width - sides);
+    } else {
+        dialog->setMinimumWidth(width);
+    }
+}
 
 QtDialogs::QtDialogs(QString programDir) : programDir_(std::move(programDir)) {}
 
@@ -151,6 +188,7 @@ int QtDialogs::MsgBox(const QString& text, int style, const QString& title) {
             escapeAnswer = answers[i];
         }
     }
+    widenForTitle(&box);
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i]) {
@@ -166,6 +204,7 @@ QString QtDialogs::InputBox(const QString& prompt, const QString& title, const Q
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(textForWidget(prompt));
     dialog.setTextValue(defaultText);
+    widenForTitle(&dialog);
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QDialog;
+
 namespace pemlyn {
 
 // Open-file flag bits the dialog acts on.
@@ -43,6 +45,13 @@ class QtDialogs : public Dialogs {
     QPointer<QWidget> main_;
     QString programDir_;
 };
+
+// The width a window needs for its whole title in the window manager's title bar: the title in a
+// bold face a size larger than the window's, and room for the bar's icon and buttons.
+int titleBarWidth(const QString& title, const QWidget* window);
+// Makes `dialog` (a message or input box, which size themselves to their contents) at least as wide
+// as its title needs.
+void widenForTitle(QDialog* dialog);
 
 // "description|pattern|description|pattern" as Qt name filters; patterns separated by ";" become
 // one filter, each also in upper case so that files named on other systems are found.

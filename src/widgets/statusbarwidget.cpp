@@ -4,10 +4,12 @@
 #include "widgets/twips.h"
 
 #include <qdrawutil.h>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -18,6 +20,23 @@ constexpr int kGap = 2;         // between panels
 constexpr int kTextMargin = 4;  // inside a panel, either side of its contents
 constexpr int kPictureGap = 3;  // between a picture and its text
 }  // namespace
+
+QString elidedPath(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    const qsizetype cut = std::max(text.lastIndexOf(QLatin1Char('/')), text.lastIndexOf(QLatin1Char('\\')));
+    if (cut > 0) {
+        const QString name = text.mid(cut);  // the separator and the file name
+        const int room = width - metrics.horizontalAdvance(name);
+        const QString head = metrics.elidedText(text.left(cut), Qt::ElideRight, room);
+        // Something of the folders must stay besides the ellipsis, or the middle goes instead.
+        if (room > 0 && head.size() > 1) {
+            return head + name;
+        }
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, width);
+}
 
 StatusBarWidget::StatusBarWidget(StatusBarState& state, std::vector<StatusPanel> panels,
                                  std::function<QDateTime()> now, QWidget* parent)
@@ -128,38 +147,81 @@ void StatusBarWidget::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+QRect StatusBarWidget::textRect(int index) const {
+    const StatusPanel& panel = panels_[static_cast<size_t>(index - 1)];
+    const QRect inner = panelRect(index).adjusted(kTextMargin, 1, -kTextMargin, -1);
+    int contents = fontMetrics().horizontalAdvance(panelText(index));
+    int picture = 0;
+    if (!panel.picture.isNull()) {
+        picture = static_cast<int>(panel.picture.deviceIndependentSize().width()) + kPictureGap;
+        contents += picture;
+    }
+    int x = inner.left();
+    if (panel.alignment & Qt::AlignHCenter) {
+        x = inner.left() + std::max(0, (inner.width() - contents) / 2);
+    } else if (panel.alignment & Qt::AlignRight) {
+        x = std::max(inner.left(), inner.right() - contents);
+    }
+    x += picture;
+    return QRect(x, inner.top(), std::max(0, inner.right() - x + 1), inner.height());
+}
+
+QString StatusBarWidget::shownText(int index) const {
+    if (index < 1 || index > panelCount()) {
+        return {};
+    }
+    return elidedPath(panelText(index), fontMetrics(), textRect(index).width());
+}
+
+QString StatusBarWidget::toolTipAt(const QPoint& point) const {
+    for (int i = 1; i <= panelCount(); ++i) {
+        if (panelRect(i).contains(point)) {
+            return panels_[static_cast<size_t>(i - 1)].content == StatusPanel::Content::Text ? panelText(i)
+                                                                                             : QString();
+        }
+    }
+    return {};
+}
+
+bool StatusBarWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QRect area;
+            for (int i = 1; i <= panelCount(); ++i) {
+                if (panelRect(i).contains(help->pos())) {
+                    area = panelRect(i);
+                }
+            }
+            QToolTip::showText(help->globalPos(), tip, this, area);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void StatusBarWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (int i = 1; i <= panelCount(); ++i) {
         const StatusPanel& panel = panels_[static_cast<size_t>(i - 1)];
         const QRect rect = panelRect(i);
         qDrawShadePanel(&painter, rect, palette(), true, 1);
-        QRect inner = rect.adjusted(kTextMargin, 1, -kTextMargin, -1);
+        const QRect inner = rect.adjusted(kTextMargin, 1, -kTextMargin, -1);
         painter.setClipRect(rect.adjusted(1, 1, -1, -1));
-        const QString text = panelText(i);
-        const int textWidth = fontMetrics().horizontalAdvance(text);
-        int contents = textWidth;
-        QSizeF pictureSize;
+        const QRect text = textRect(i);
         if (!panel.picture.isNull()) {
-            pictureSize = panel.picture.deviceIndependentSize();
-            contents += static_cast<int>(pictureSize.width()) + kPictureGap;
-        }
-        int x = inner.left();
-        if (panel.alignment & Qt::AlignHCenter) {
-            x = inner.left() + std::max(0, (inner.width() - contents) / 2);
-        } else if (panel.alignment & Qt::AlignRight) {
-            x = inner.right() - contents;
-        }
-        if (!panel.picture.isNull()) {
+            const QSizeF pictureSize = panel.picture.deviceIndependentSize();
+            const int x = text.left() - kPictureGap - static_cast<int>(pictureSize.width());
             const int y = inner.top() + (inner.height() - static_cast<int>(pictureSize.height())) / 2;
             painter.drawPixmap(QPoint(x, y), panel.picture);
-            x += static_cast<int>(pictureSize.width()) + kPictureGap;
         }
-        const QRect textRect(x, inner.top(), std::max(0, inner.right() - x + 1), inner.height());
         painter.setPen(
             palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, shownText(i));
         painter.setClipping(false);
     }
 }

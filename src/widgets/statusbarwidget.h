@@ -14,6 +14,10 @@
 
 namespace pemlyn {
 
+// `text` cut to `width` pixels: a path loses the middle of its folders, never its file name, and
+// any other text its middle.
+QString elidedPath(const QString& text, const QFontMetrics& metrics, int width);
+
 struct StatusPanel {
     enum class Content { Text, Date, Time };
     enum class Sizing {
@@ -42,14 +46,21 @@ class StatusBarWidget : public QWidget {
     QRect panelRect(int index) const;
     // Re-reads the clock now (the bar does this every second by itself).
     void updateClock();
+    // What a panel shows in its place: a text too long is cut in the middle of its path, so that
+    // the file name stays; and the tooltip at a point: the whole text of the panel there.
+    QString shownText(int index) const;
+    QString toolTipAt(const QPoint& point) const;
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void relayout();
     int contentsWidth(int index) const;
+    // Where a panel's text stands.
+    QRect textRect(int index) const;
 
     QPointer<StatusBarState> state_;
     std::vector<StatusPanel> panels_;

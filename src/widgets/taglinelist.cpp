@@ -3,12 +3,15 @@
 #include "widgets/binders.h"
 
 #include <qdrawutil.h>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <QStyleOptionButton>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -134,7 +137,6 @@ DataNavigator::DataNavigator(DataControlState& state, ErrorReporter onError, QWi
             return;
         }
         syncEnabledVisible(this, *state_);
-        setToolTip(state_->caption());
         update();
     };
     connect(&state, &ControlState::changed, this, sync);
@@ -142,7 +144,8 @@ DataNavigator::DataNavigator(DataControlState& state, ErrorReporter onError, QWi
 }
 
 QRect DataNavigator::buttonRect(Button button) const {
-    const int w = std::min(height() * 3 / 4 + 1, width() / 5);
+    // Narrow enough to leave the caption a word's room between the arrows.
+    const int w = std::min(height() * 3 / 4 + 1, width() / 6);
     switch (button) {
         case First:
             return QRect(0, 0, w, height());
@@ -154,6 +157,57 @@ QRect DataNavigator::buttonRect(Button button) const {
             return QRect(width() - w, 0, w, height());
     }
     return {};
+}
+
+QRect DataNavigator::captionRect() const {
+    const QRect prev = buttonRect(Previous);
+    const QRect next = buttonRect(Next);
+    return QRect(prev.right() + 3, 1, next.left() - prev.right() - 5, height() - 2);
+}
+
+QString DataNavigator::shownCaption() const {
+    if (!state_) {
+        return {};
+    }
+    const QString& caption = state_->caption();
+    return caption == state_->name() ? QStringLiteral("Tags") : caption;
+}
+
+QString DataNavigator::toolTipAt(const QPoint& point) const {
+    switch (buttonAt(point)) {
+        case First:
+            return QStringLiteral("First tagline");
+        case Previous:
+            return QStringLiteral("Previous tagline");
+        case Next:
+            return QStringLiteral("Next tagline");
+        case Last:
+            return QStringLiteral("Last tagline");
+        default:
+            break;
+    }
+    const QString caption = shownCaption();
+    if (captionRect().contains(point) && fontMetrics().horizontalAdvance(caption) > captionRect().width()) {
+        return caption;
+    }
+    return {};
+}
+
+bool DataNavigator::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            const int button = buttonAt(help->pos());
+            const QRect area = button >= 0 ? buttonRect(static_cast<Button>(button)) : captionRect();
+            QToolTip::showText(help->globalPos(), tip, this, area);
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 int DataNavigator::buttonAt(const QPoint& point) const {
@@ -240,13 +294,11 @@ void DataNavigator::paintEvent(QPaintEvent*) {
     }
 
     if (state_) {
-        const QRect prev = buttonRect(Previous);
-        const QRect next = buttonRect(Next);
-        const QRect caption(prev.right() + 3, 1, next.left() - prev.right() - 5, height() - 2);
+        const QRect caption = captionRect();
         painter.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        // Like the classic control, a caption wider than its place is cut.
         painter.setClipRect(caption);
-        painter.drawText(caption, Qt::AlignVCenter | Qt::AlignLeft, state_->caption());
+        painter.drawText(caption, Qt::AlignVCenter | Qt::AlignHCenter,
+                         fontMetrics().elidedText(shownCaption(), Qt::ElideRight, caption.width()));
     }
 }
 
@@ -256,6 +308,8 @@ TaglineCombo::TaglineCombo(BoundComboState& state, ErrorReporter onError, QWidge
     : QComboBox(parent), state_(&state), onError_(std::move(onError)), model_(new TaglineListModel(this)) {
     setObjectName(state.name());
     setEditable(true);
+    // Clicking or tabbing in gives the focus; the wheel does not.
+    setFocusPolicy(Qt::StrongFocus);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     // Never measure every row: the width is the designed one.
@@ -280,6 +334,8 @@ TaglineCombo::TaglineCombo(BoundComboState& state, ErrorReporter onError, QWidge
             state_->setTextFromUser(text);
         }
     });
+    // A row chosen in the list, by the keys or by the record moving.
+    connect(this, &QComboBox::currentIndexChanged, this, &TaglineCombo::showStart);
     reload();
     sync();
 }
@@ -290,7 +346,9 @@ void TaglineCombo::reload() {
     }
     syncing_ = true;
     model_->setSource(state_->RowSource().Recordset());
-    setCurrentIndex(-1);
+    // The row of the text shown, so that Up and Down go on from it (an index seek, not a scan).
+    const QString& text = state_->text();
+    setCurrentIndex(text.isEmpty() ? -1 : findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     syncing_ = false;
     sync();
 }
@@ -321,6 +379,18 @@ void TaglineCombo::follow() {
     sync();
 }
 
+void TaglineCombo::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void TaglineCombo::showStart() {
+    lineEdit()->setCursorPosition(0);
+}
+
 void TaglineCombo::sync() {
     if (!state_) {
         return;
@@ -328,6 +398,7 @@ void TaglineCombo::sync() {
     syncing_ = true;
     if (lineEdit()->text() != state_->text()) {
         lineEdit()->setText(state_->text());
+        showStart();
     }
     syncEnabledVisible(this, *state_);
     syncing_ = false;

@@ -60,8 +60,15 @@ class DataNavigator : public QWidget {
     enum Button { First, Previous, Next, Last };
     DataNavigator(DataControlState& state, ErrorReporter onError, QWidget* parent = nullptr);
     QRect buttonRect(Button button) const;
+    QRect captionRect() const;
+    // The caption as it stands between the arrows: the control's own name, which the design
+    // leaves as its caption, reads "Tags".
+    QString shownCaption() const;
+    // What the pointer at `point` is told: the arrow's move, or a caption that was cut.
+    QString toolTipAt(const QPoint& point) const;
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -82,7 +89,14 @@ class TaglineCombo : public QComboBox {
     TaglineCombo(BoundComboState& state, ErrorReporter onError, QWidget* parent = nullptr);
     TaglineListModel* listModel() const { return model_; }
 
+  protected:
+    // The wheel turns through the taglines only while the list has the focus: a wheel meant for
+    // the window must not change the tagline.
+    void wheelEvent(QWheelEvent* event) override;
+
   private:
+    // A tagline put into the edit line shows its start.
+    void showStart();
     void reload();
     void follow();
     void sync();

@@ -1,5 +1,7 @@
 #include "layout_check.h"
 
+#include "widgets/classicwidgets.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -19,7 +23,7 @@ QString describe(const QRect& r) {
     return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-void checkLevel(const QString& where, const QRect& area, int captionHeight,
+void checkLevel(const QString& where, const QRect& area, int captionHeight, const QRect& insideLine,
                 const std::vector<Placed>& controls, const std::vector<Overhang>& overhangs,
                 QStringList* faults) {
     for (size_t i = 0; i < controls.size(); ++i) {
@@ -42,6 +46,9 @@ void checkLevel(const QString& where, const QRect& area, int captionHeight,
             *faults << QStringLiteral("%1 %2 covers the caption of %3 (%4 pixels high)")
                            .arg(name, describe(control.rect), where)
                            .arg(captionHeight);
+        } else if (!insideLine.isEmpty() && !insideLine.contains(control.rect)) {
+            *faults << QStringLiteral("%1 %2 crosses the line of %3 %4")
+                           .arg(name, describe(control.rect), where, describe(insideLine));
         }
         for (size_t j = i + 1; j < controls.size(); ++j) {
             if (control.rect.intersects(controls[j].rect)) {
@@ -51,10 +58,25 @@ void checkLevel(const QString& where, const QRect& area, int captionHeight,
             }
         }
         if (!control.inside.empty()) {
-            checkLevel(name, QRect(QPoint(0, 0), control.rect.size()), control.captionHeight, control.inside,
-                       overhangs, faults);
+            checkLevel(name, QRect(QPoint(0, 0), control.rect.size()), control.captionHeight,
+                       control.insideLine, control.inside, overhangs, faults);
         }
     }
+}
+
+// The area a frame's drawn line encloses, the line itself left out.
+QRect insideLineOf(const QGroupBox* frame) {
+    if (const auto* classic = qobject_cast<const ClassicFrame*>(frame)) {
+        return classic->insideLine();
+    }
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect line =
+        frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame);
+    return line.adjusted(1, 1, -1, -1);
 }
 
 std::vector<Placed> childControls(const QWidget* container) {
@@ -64,10 +86,11 @@ std::vector<Placed> childControls(const QWidget* container) {
         if (child->isWindow() || child->objectName().startsWith(QLatin1String("qt_"))) {
             continue;
         }
-        Placed placed{child->objectName(), child->geometry(), 0, {}};
+        Placed placed{child->objectName(), child->geometry(), 0, {}, {}};
         if (const auto* frame = qobject_cast<const QGroupBox*>(child)) {
             placed.captionHeight = frame->title().isEmpty() ? 0 : frame->fontMetrics().height();
             placed.inside = childControls(frame);
+            placed.insideLine = insideLineOf(frame);
         }
         controls.push_back(std::move(placed));
     }
@@ -82,7 +105,7 @@ std::vector<Placed> shownItems(const Bar* bar) {
             continue;
         }
         const QString name = action->isSeparator() ? QStringLiteral("a separator") : action->text();
-        items.push_back({name, bar->actionGeometry(action), 0, {}});
+        items.push_back({name, bar->actionGeometry(action), 0, {}, {}});
     }
     return items;
 }
@@ -92,7 +115,8 @@ std::vector<Placed> shownItems(const Bar* bar) {
 QStringList layoutFaults(const QSize& area, const std::vector<Placed>& controls,
                          const std::vector<Overhang>& overhangs) {
     QStringList faults;
-    checkLevel(QStringLiteral("the client area"), QRect(QPoint(0, 0), area), 0, controls, overhangs, &faults);
+    checkLevel(QStringLiteral("the client area"), QRect(QPoint(0, 0), area), 0, QRect(), controls, overhangs,
+               &faults);
     return faults;
 }
 

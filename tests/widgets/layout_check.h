@@ -17,12 +17,14 @@ class QWidget;
 namespace pemlyn::test {
 
 // A control or menu item as the check sees it: its rectangle in its container's coordinates and,
-// for a frame, the height of its caption line and the controls it holds.
+// for a frame, the height of its caption line, the controls it holds and the area inside its
+// drawn line (in the frame's coordinates; empty for a frame without one).
 struct Placed {
     QString name;
     QRect rect;
     int captionHeight = 0;
     std::vector<Placed> inside;
+    QRect insideLine;
 };
 
 // A control the design lets stand out of its container, and by how many pixels on each side.
@@ -31,13 +33,13 @@ struct Overhang {
     QMargins allowed;
 };
 
-// One line for each fault: a control outside its container, one that covers its frame's caption,
-// two that overlap, a widget with no control name.
+// One line for each fault: a control outside its container, one that covers its frame's caption or
+// crosses its frame's line, two that overlap, a widget with no control name.
 QStringList layoutFaults(const QSize& area, const std::vector<Placed>& controls,
                          const std::vector<Overhang>& overhangs = {});
 
 // The controls of a client area (a dialog, or the main window's client area): its child widgets,
-// each frame (QGroupBox) with its own controls inside it.
+// each frame (QGroupBox) with its own controls inside it and the area inside the line it draws.
 std::vector<Placed> controlsOf(const QWidget* clientArea);
 // The shown items of a menu or a menu bar, separators included.
 std::vector<Placed> itemsOf(const QMenu* menu);

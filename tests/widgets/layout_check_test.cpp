@@ -2,6 +2,7 @@
 // its frame as an overlap.
 #include "layout_check.h"
 #include "dialog_test_support.h"
+#include "widgets/classicwidgets.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -12,11 +13,12 @@ namespace pemlyn::test {
 namespace {
 
 Placed control(const char* name, int x, int y, int w, int h) {
-    return {QString::fromLatin1(name), QRect(x, y, w, h), 0, {}};
+    return {QString::fromLatin1(name), QRect(x, y, w, h), 0, {}, {}};
 }
 
+// A frame whose line runs 6 pixels down (half its caption) and 2 pixels in from its edges.
 Placed frame(const char* name, int x, int y, int w, int h, std::vector<Placed> inside) {
-    return {QString::fromLatin1(name), QRect(x, y, w, h), 12, std::move(inside)};
+    return {QString::fromLatin1(name), QRect(x, y, w, h), 12, std::move(inside), QRect(2, 8, w - 4, h - 10)};
 }
 
 TEST(LayoutCheck, FindsEachFaultAndOnlyThose) {
@@ -56,6 +58,14 @@ TEST(LayoutCheck, FindsEachFaultAndOnlyThose) {
          {frame("fra", 10, 10, 100, 60, {control("cmd", 5, 11, 40, 20)})},
          {},
          {"cmd (5,11 40x20) covers the caption of fra"}},
+        {"across the frame's bottom line",
+         {frame("fra", 10, 10, 100, 60, {control("cmd", 5, 39, 40, 20)})},
+         {},
+         {"cmd (5,39 40x20) crosses the line of fra"}},
+        {"across the frame's left line",
+         {frame("fra", 10, 10, 100, 60, {control("cmd", 1, 15, 40, 20)})},
+         {},
+         {"cmd (1,15 40x20) crosses the line of fra"}},
         {"overlapping inside a frame",
          {frame("fra", 10, 10, 100, 60, {control("one", 5, 15, 40, 20), control("two", 30, 30, 40, 20)})},
          {},
@@ -100,6 +110,30 @@ TEST(LayoutCheck, ReadsFramesAndTheirControlsFromTheWidgets) {
     // Moved onto the frame, the outer button overlaps it.
     outer->move(100, 10);
     EXPECT_EQ(layoutFaults(client.size(), controlsOf(&client)).size(), 1);
+}
+
+TEST(LayoutCheck, AControlOnTheLineOfAClassicFrameIsAFault) {
+    guiApp();
+    QWidget client;
+    client.resize(200, 100);
+    auto* box = new ClassicFrame(QStringLiteral("Frame"), &client);
+    box->setObjectName(QStringLiteral("fraThing"));
+    box->setGeometry(10, 10, 120, 80);
+    auto* inner = new QPushButton(box);
+    inner->setObjectName(QStringLiteral("cmdInner"));
+    const QRect line = box->insideLine();
+    inner->setGeometry(line.left(), box->fontMetrics().height(), 60, 20);
+    EXPECT_TRUE(layoutFaults(client.size(), controlsOf(&client)).isEmpty());
+
+    // One pixel onto the line, at the right and at the bottom.
+    for (const QRect& onLine :
+         {QRect(line.right() - 58, 30, 60, 20), QRect(10, line.bottom() - 18, 60, 20)}) {
+        inner->setGeometry(onLine);
+        const QStringList faults = layoutFaults(client.size(), controlsOf(&client));
+        ASSERT_EQ(faults.size(), 1);
+        EXPECT_TRUE(faults[0].contains(QStringLiteral("crosses the line of fraThing")))
+            << faults[0].toStdString();
+    }
 }
 
 }  // namespace

@@ -117,6 +117,30 @@ TEST(RealMsgBox, EscapeAnswersCancelWhereThereIsOneElseOk) {
     EXPECT_EQ(title, QStringLiteral("Pemlyn"));
 }
 
+TEST(RealMsgBox, BoxesAreWideEnoughForTheirTitles) {
+    guiApp();
+    QtDialogs dialogs;
+    const QString title = QStringLiteral("Pemlyn Critical Error - OpenDB Routine");
+    int width = 0;
+    int needed = 0;
+    auto measure = [&](QWidget* modal) {
+        width = modal->width();
+        needed = titleBarWidth(title, modal);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    };
+    whenModal(measure);
+    dialogs.MsgBox(QStringLiteral("Error # 3024"), 16, title);
+    // The title whole in a bold face larger than the box's own, besides the bar's buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(needed, QFontMetrics(bold).horizontalAdvance(title));
+    EXPECT_GE(width, needed);
+
+    whenModal(measure);
+    dialogs.InputBox(QStringLiteral("Name?"), title, QString());
+    EXPECT_GE(width, needed);
+}
+
 TEST(RealInputBox, ReturnsTheTextOrEmptyOnCancel) {
     guiApp();
     QtDialogs dialogs;

@@ -4,6 +4,7 @@
 #include "layout_check.h"
 #include "mainwindow_support.h"
 #include "widgets/classicfont.h"
+#include "widgets/classicwidgets.h"
 #include "widgets/statusbarwidget.h"
 #include "widgets/twips.h"
 
@@ -86,17 +87,18 @@ TEST_F(MainWindowRender, EveryCaptionFitsItsControl) {
             EXPECT_LE(button->fontMetrics().height() + 4, button->height()) << caption.toStdString();
         }
     }
-    for (auto* frame : window->findChildren<QGroupBox*>()) {
-        QStyleOptionGroupBox option;
-        option.initFrom(frame);
-        option.text = frame->title();
-        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        option.lineWidth = 1;
-        const QRect label =
-            frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
-        EXPECT_GE(label.width(), frame->fontMetrics().horizontalAdvance(frame->title()))
+    // Every frame is the classic one: its caption stands whole in its top line.
+    const auto frames = window->findChildren<QGroupBox*>();
+    EXPECT_EQ(frames.size(), 3);
+    for (auto* frame : frames) {
+        auto* classic = qobject_cast<ClassicFrame*>(frame);
+        ASSERT_NE(classic, nullptr) << frame->objectName().toStdString();
+        const QRect caption = classic->captionRect();
+        EXPECT_GE(caption.width(), frame->fontMetrics().horizontalAdvance(frame->title()))
             << frame->title().toStdString();
-        EXPECT_LE(label.right(), frame->width()) << frame->title().toStdString();
+        EXPECT_LT(caption.right(), classic->lineRect().right()) << frame->title().toStdString();
+        EXPECT_LT(caption.top(), classic->lineRect().top());
+        EXPECT_GT(caption.bottom(), classic->lineRect().top());
     }
     // The menu titles fit the bar on one line.
     QMenuBar* bar = window->menuBar();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace pemlyn::test {
 namespace {
@@ -181,6 +182,98 @@ TEST_F(TaglineList, ReadsOnlyTheBlocksItShows) {
     QCoreApplication::processEvents();
     combo->hidePopup();
     EXPECT_LE(model->blocksRead(), before + 2);
+}
+
+// ---- as people use it -----------------------------------------------------------------------------
+
+class TaglineListInUse : public TaglineList {
+  protected:
+    void openActive(const QStringList& texts) {
+        open(texts);
+        combo->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(combo.get()));
+    }
+
+    // The wheel over the closed list, as the edit line passes it on to the list.
+    void wheel(int notchesDown) {
+        const QPoint at = combo->rect().center();
+        QWheelEvent event(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120 * notchesDown), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo.get(), &event);
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+    }
+};
+
+TEST_F(TaglineListInUse, TheWheelDoesNothingUnlessTheListHasTheFocus) {
+    openActive({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    combo->clearFocus();  // the focus is elsewhere
+    ASSERT_FALSE(combo->hasFocus());
+    wheel(1);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("a"));
+    // Nor does the wheel give the list the focus.
+    EXPECT_FALSE(combo->hasFocus());
+    EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
+
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    wheel(1);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("b"));
+    wheel(-1);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("a"));
+}
+
+TEST_F(TaglineListInUse, KeysWorkAsInAnyEditableComboBox) {
+    openActive({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    QTest::mouseClick(combo->lineEdit(), Qt::LeftButton, {}, combo->lineEdit()->rect().center());
+    ASSERT_TRUE(combo->hasFocus());
+    // The first Down after clicking in moves on.
+    key(Qt::Key_Down);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("b"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("c"));
+    key(Qt::Key_Down);  // the last row stays
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("c"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("b"));
+    // Alt+Down opens the list, Escape closes it and leaves the text.
+    key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("b"));
+    // Typing edits the text where the caret is.
+    key(Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ee"));
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("bee"));
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 3);
+}
+
+TEST_F(TaglineListInUse, ALongTaglineShowsItsStart) {
+    const QString longOne = QStringLiteral("Start of a long one ") + QString(235, QLatin1Char('x'));
+    ASSERT_EQ(longOne.size(), 255);
+    openActive({QStringLiteral("a short one"), longOne});
+    combo->setFocus();
+    // Chosen with a key, in the list, by the record moving, and from code.
+    key(Qt::Key_Down);
+    EXPECT_EQ(form().dbcTagline.text(), longOne);
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
+    combo->setCurrentIndex(0);
+    combo->lineEdit()->end(false);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
+    click(DataNavigator::First);
+    combo->lineEdit()->end(false);
+    click(DataNavigator::Last);
+    EXPECT_EQ(form().dbcTagline.text(), longOne);
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
+    form().dbcTagline.setText(QString(200, QLatin1Char('z')));
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
 }
 
 }  // namespace

@@ -75,11 +75,29 @@ void expectCaptionsFit(QWidget* window) {
     }
 }
 
+// A locked box shows no caret, and a box's colours stay off its scroll bars.
+void expectBoxesLookRight(QWidget* window) {
+    for (auto* box : window->findChildren<QPlainTextEdit*>()) {
+        const std::string name = box->objectName().toStdString();
+        if (box->isReadOnly()) {
+            EXPECT_EQ(box->cursorWidth(), 0) << name;
+        } else {
+            EXPECT_GT(box->cursorWidth(), 0) << name;
+        }
+        for (QScrollBar* bar : {box->verticalScrollBar(), box->horizontalScrollBar()}) {
+            for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Button, QPalette::Base}) {
+                EXPECT_EQ(bar->palette().color(role), QApplication::palette(bar).color(role)) << name;
+            }
+        }
+    }
+}
+
 // Renders a small window (named after its form) and checks what its user sees.
 void renderAndCheck(QWidget* window) {
     render(window, window->objectName());
     expectCaptionsFit(window);
     expectTidyLayout(window);
+    expectBoxesLookRight(window);
 }
 
 class Render : public ::testing::Test {
