@@ -44,8 +44,12 @@ bool spawn(const std::string& test, const ChildEnvironment& env, bool asNobody, 
         for (const auto& [name, value] : env) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
-        // Only this child's own temporary folders: never the parent's home.
+        // Only this child's own temporary folders: never the parent's home. A folder every user can
+        // enter, not the parent's current one (an earlier test may have left it in a removed folder).
         ::unsetenv("PEMLYN_HOME");
+        if (::chdir("/") != 0) {
+            ::_exit(126);
+        }
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
