@@ -39,8 +39,8 @@ TEST_F(MainWindowRender, TheLoadedWindowIsTidy) {
     expectTidyLayout(window->clientArea(), designOverhangs());
     // The menu bar above the client area, both inside the window.
     const std::vector<Placed> parts = {
-        {QStringLiteral("menu bar"), window->menuBar()->geometry(), 0, {}},
-        {QStringLiteral("client area"), window->clientArea()->geometry(), 0, {}}};
+        {QStringLiteral("menu bar"), window->menuBar()->geometry(), 0, {}, {}},
+        {QStringLiteral("client area"), window->clientArea()->geometry(), 0, {}, {}}};
     const QStringList faults = layoutFaults(window->size(), parts);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
