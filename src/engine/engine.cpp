@@ -300,6 +300,12 @@ void Database::CommitTrans() {
     open(connection_).exec("COMMIT");
 }
 
+void Database::Rollback() {
+    Connection& c = open(connection_);
+    c.exec("ROLLBACK");
+    c.changed();
+}
+
 void Database::Close() {
     connection_.reset();
 }

@@ -89,10 +89,11 @@ class Database : public std::enable_shared_from_this<Database> {
     void AppendTableDef(const std::shared_ptr<TableDef>& table);
     // A table-type recordset (type dbOpenTable); 3011 when the table does not exist.
     std::shared_ptr<Recordset> OpenRecordset(const QString& table, int type = dbOpenTable);
-    // The changes between BeginTrans and CommitTrans reach the file together, in one commit; a file
-    // closed before CommitTrans keeps none of them. Not nested.
+    // The changes between BeginTrans and CommitTrans reach the file together, in one commit; Rollback,
+    // or a file closed before CommitTrans, keeps none of them. Not nested.
     void BeginTrans();
     void CommitTrans();
+    void Rollback();
     // Releases this object's hold on the file; the file closes when no object holds it.
     void Close();
     bool isOpen() const { return connection_ != nullptr; }

@@ -51,6 +51,8 @@ class GateDialogs : public Dialogs {
     void ShowModal(FormState& form) override;
     void PopupMenu(MenuItemState& menu, int style) override;
     void EnterWhatsThisMode() override;
+    std::unique_ptr<Progress> ShowProgress(const QString& text, const QString& title) override;
+    int ChooseItem(const QString& prompt, const QString& title, const QStringList& items) override;
 
     // Whether an error box (with the stop icon) has been shown in this run.
     bool errorShown() const { return errorShown_; }

@@ -6,6 +6,7 @@
 #include "widgets/crlftext.h"
 #include "widgets/helpwindow.h"
 #include "widgets/modalregistry.h"
+#include "widgets/progressdialog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -280,6 +281,27 @@ void QtDialogs::PopupMenu(MenuItemState& menu, int style) {
 
 void QtDialogs::EnterWhatsThisMode() {
     QWhatsThis::enterWhatsThisMode();
+}
+
+std::unique_ptr<Progress> QtDialogs::ShowProgress(const QString& text, const QString& title) {
+    return std::make_unique<QtProgress>(parentWindow(), text, title.isEmpty() ? kAppTitle : title);
+}
+
+int QtDialogs::ChooseItem(const QString& prompt, const QString& title, const QStringList& items) {
+    if (items.isEmpty()) {
+        return -1;
+    }
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(title.isEmpty() ? kAppTitle : title);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(textForWidget(prompt));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setTextValue(items.front());
+    if (dialog.exec() != QDialog::Accepted) {
+        return -1;
+    }
+    return static_cast<int>(items.indexOf(dialog.textValue()));
 }
 
 double QtScreen::widthTwips() const {

@@ -36,6 +36,9 @@ class QtDialogs : public Dialogs {
     void ShowModal(FormState& form) override;
     void PopupMenu(MenuItemState& menu, int style) override;
     void EnterWhatsThisMode() override;
+    std::unique_ptr<Progress> ShowProgress(const QString& text, const QString& title) override;
+    // A list to pick from, the first item chosen at first.
+    int ChooseItem(const QString& prompt, const QString& title, const QStringList& items) override;
 
   private:
     QWidget* parentWindow() const;
