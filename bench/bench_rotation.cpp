@@ -1,14 +1,9 @@
 // One rotation as the daily timer does it: ChangeTag, then SaveSig (three files written, synced and
-// renamed into place, and the tagline looked up), on generated tagline databases.
+// renamed into place, and the tagline looked up), on generated tagline databases; and the OpenDB of
+// start-up.
 #include "app/appcontext.h"
-#include "platform/clock.h"
-#include "platform/consoledialogs.h"
-#include "platform/eventpump.h"
-#include "platform/instanceguard.h"
-#include "platform/launcher.h"
-#include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "taglinegen.h"
+#include "windowlessports.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,25 +21,6 @@
 namespace {
 
 using namespace pemlyn;
-
-// The ports of a run without windows. A box is a line on standard error there: the bench counts
-// them instead, since a rotation that shows a box is not a rotation.
-struct BoxCounter {
-    int boxes = 0;
-    QString last;
-};
-
-class NoScreen : public Screen {
-  public:
-    double widthTwips() const override { return 0; }
-    double heightTwips() const override { return 0; }
-};
-
-class StayingShell : public Shell {
-  public:
-    void End(int) override {}
-    bool SystemTrayAvailable() override { return false; }
-};
 
 // One generated database per size, made once per run of the program.
 const QString& databaseOf(int64_t n) {
@@ -75,33 +51,11 @@ QString homeTemplate(bool inMemory) {
 
 struct Rotation {
     QTemporaryDir home;
-    BoxCounter counter;
-    ConsoleDialogs dialogs{[this](const QString& line) {
-        ++counter.boxes;
-        counter.last = line;
-    }};
-    SystemClock clock;
-    SystemRandom random;
-    IniSettingsStore settings{home.filePath(QStringLiteral("Pemlyn.ini"))};
-    ProcessLauncher launcher;
-    LockFileInstanceGuard instance{home.path()};
-    QtEventPump events;
-    NoScreen screen;
-    StayingShell shell;
+    WindowlessPorts real{home.path()};
     std::unique_ptr<AppContext> app;
 
     Rotation(int64_t n, bool randomRule, bool inMemory) : home(homeTemplate(inMemory)) {
-        Ports ports;
-        ports.dialogs = &dialogs;
-        ports.clock = &clock;
-        ports.random = &random;
-        ports.settings = &settings;
-        ports.launcher = &launcher;
-        ports.instance = &instance;
-        ports.events = &events;
-        ports.screen = &screen;
-        ports.shell = &shell;
-        app = std::make_unique<AppContext>(ports, home.path());
+        app = std::make_unique<AppContext>(real.ports(), home.path());
         app->state.gSigCachePath = home.filePath(QStringLiteral("QV-0032.SMV"));
         app->state.gTagCachePath = home.filePath(QStringLiteral("QV-0033.SMV"));
         app->state.gSequencer = randomRule ? QStringLiteral("Random") : QStringLiteral("Sequential");
@@ -113,9 +67,9 @@ struct Rotation {
     ~Rotation() { app->gSig.CloseDB(); }
 };
 
-void reportBoxes(benchmark::State& state, const BoxCounter& counter) {
-    if (counter.boxes != 0) {
-        state.SkipWithError(("a box was shown: " + counter.last.toStdString()).c_str());
+void reportBoxes(benchmark::State& state, const WindowlessPorts& real) {
+    if (real.boxes != 0) {
+        state.SkipWithError(("a box was shown: " + real.lastBox.toStdString()).c_str());
     }
 }
 
@@ -131,7 +85,7 @@ void BM_Rotation(benchmark::State& state) {
         r.app->gSig.ChangeTag();
         r.app->gSig.SaveSig();
     }
-    reportBoxes(state, r.counter);
+    reportBoxes(state, r.real);
     state.counters["taglines"] = static_cast<double>(state.range(0));
 }
 
@@ -146,7 +100,26 @@ void BM_ChangeTag(benchmark::State& state) {
         r.app->gSig.ChangeTag();
         benchmark::DoNotOptimize(r.app->gSig.Tag.size());
     }
-    reportBoxes(state, r.counter);
+    reportBoxes(state, r.real);
+}
+
+// OpenDB as start-up calls it: the file opened and checked, the table recordset, the data control
+// bound. Then CloseDB, outside the timing.
+void BM_OpenDB(benchmark::State& state) {
+    Rotation r(state.range(0), false, true);
+    const QString path = databaseOf(state.range(0));
+    r.app->gSig.CloseDB();
+    for (auto _ : state) {
+        r.app->gSig.OpenDB(path);
+        state.PauseTiming();
+        if (!r.app->gSig.DBIsOpen) {
+            state.SkipWithError("database not open");
+            break;
+        }
+        r.app->gSig.CloseDB();
+        state.ResumeTiming();
+    }
+    reportBoxes(state, r.real);
 }
 
 void rotationArgs(benchmark::internal::Benchmark* b) {
@@ -173,5 +146,6 @@ void sizesAndRules(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Rotation)->Apply(rotationArgs);
 BENCHMARK(BM_ChangeTag)->Apply(sizesAndRules);
+BENCHMARK(BM_OpenDB)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,15 +4,9 @@
 // following every change the way the real list does.
 #include "app/appcontext.h"
 #include "app/wiring.h"
-#include "platform/clock.h"
-#include "platform/consoledialogs.h"
-#include "platform/eventpump.h"
-#include "platform/instanceguard.h"
-#include "platform/launcher.h"
-#include "platform/random.h"
-#include "platform/settingsstore.h"
 #include "taglinegen.h"
 #include "widgets/taglinelist.h"
+#include "windowlessports.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,36 +19,11 @@ namespace {
 
 using namespace pemlyn;
 
-class NoScreen : public Screen {
-  public:
-    double widthTwips() const override { return 0; }
-    double heightTwips() const override { return 0; }
-};
-
-class StayingShell : public Shell {
-  public:
-    void End(int) override {}
-    bool SystemTrayAvailable() override { return false; }
-};
-
 // A run of the program without windows over a copy of a generated database of n taglines. Boxes
 // are counted: the only one a command here may show is the compaction's "All Done!".
 struct Run {
     QTemporaryDir home;
-    int boxes = 0;
-    QString lastBox;
-    ConsoleDialogs dialogs{[this](const QString& line) {
-        ++boxes;
-        lastBox = line;
-    }};
-    SystemClock clock;
-    SystemRandom random;
-    IniSettingsStore settings{home.filePath(QStringLiteral("Pemlyn.ini"))};
-    ProcessLauncher launcher;
-    LockFileInstanceGuard instance{home.path()};
-    QtEventPump events;
-    NoScreen screen;
-    StayingShell shell;
+    WindowlessPorts real{home.path()};
     std::unique_ptr<AppContext> app;
     // What the window's list does on every refresh: take the new rows and find the current one.
     TaglineListModel list;
@@ -67,17 +36,7 @@ struct Run {
         }
         const QString db = home.filePath(QStringLiteral("tags.mdb"));
         QFile::copy(original, db);
-        Ports ports;
-        ports.dialogs = &dialogs;
-        ports.clock = &clock;
-        ports.random = &random;
-        ports.settings = &settings;
-        ports.launcher = &launcher;
-        ports.instance = &instance;
-        ports.events = &events;
-        ports.screen = &screen;
-        ports.shell = &shell;
-        app = std::make_unique<AppContext>(ports, home.path());
+        app = std::make_unique<AppContext>(real.ports(), home.path());
         WireApplication(*app);
         DataControlState& dta = app->frmMain.dtaTagline;
         QObject::connect(&dta, &DataControlState::refreshed, [this, &dta, withList] {
@@ -98,8 +57,8 @@ struct Run {
             state.SkipWithError("database not open");
             return false;
         }
-        if (boxes != expectedBoxes) {
-            state.SkipWithError(("unexpected box: " + lastBox.toStdString()).c_str());
+        if (real.boxes != expectedBoxes) {
+            state.SkipWithError(("unexpected box: " + real.lastBox.toStdString()).c_str());
             return false;
         }
         return true;
@@ -109,10 +68,10 @@ struct Run {
 void BM_Compaction(benchmark::State& state) {
     Run run(state.range(0));
     for (auto _ : state) {
-        run.boxes = 0;
+        run.real.boxes = 0;
         run.app->frmMain.mnuDBSort.press();
-        if (!run.ok(state, 1) || !run.lastBox.contains(QStringLiteral("All Done!"))) {
-            state.SkipWithError(("the compaction failed: " + run.lastBox.toStdString()).c_str());
+        if (!run.ok(state, 1) || !run.real.lastBox.contains(QStringLiteral("All Done!"))) {
+            state.SkipWithError(("the compaction failed: " + run.real.lastBox.toStdString()).c_str());
             break;
         }
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace pemlyn {
 
@@ -96,9 +97,18 @@ std::optional<QDate> fixCentury(const QDate& parsed, const QDate& today) {
     return fixed;
 }
 
+// No setting is anywhere near this long: a longer value is damage (or a hostile file), and reads as
+// the key's default rather than costing time and memory at every start.
+constexpr qsizetype kMaxSettingLength = 4096;
+
+QString readText(SettingsStore& store, const QString& key, const QString& defaultText) {
+    const QString value = store.GetSetting(kApp, kSection, key, defaultText);
+    return value.size() > kMaxSettingLength ? defaultText : value;
+}
+
 int16_t readInt16(SettingsStore& store, const QString& key, const QString& defaultText) {
     // A stored number outside the range keeps the key's default rather than wrapping or failing.
-    return settingstext::ToInt16(store.GetSetting(kApp, kSection, key, defaultText))
+    return settingstext::ToInt16(readText(store, key, defaultText))
         .value_or(*settingstext::ToInt16(defaultText));
 }
 
@@ -218,11 +228,18 @@ std::optional<QDate> ParseDate(const QString& text, const QLocale& locale, const
     formats.removeDuplicates();
 
     // The whole text first, then shorter heads cut at blanks, so that a time of day after the date goes.
-    QStringList heads{trimmed};
-    for (qsizetype i = trimmed.size() - 1; i > 0; --i) {
+    // A date in any of the forms is a few words: only heads of the first few words are tried, so that a
+    // long text of many words costs no more than a short one.
+    constexpr size_t kMaxWords = 8;
+    std::vector<qsizetype> cuts;
+    for (qsizetype i = 1; i < trimmed.size() && cuts.size() < kMaxWords; ++i) {
         if (trimmed.at(i).isSpace() && !trimmed.at(i - 1).isSpace()) {
-            heads << trimmed.left(i);
+            cuts.push_back(i);
         }
+    }
+    QStringList heads{trimmed};
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+        heads << trimmed.left(*cut);
     }
     for (const QString& head : heads) {
         for (const QString& format : formats) {
@@ -250,7 +267,7 @@ void LoadSettings(AppContext& app) {
     SettingsStore& store = app.settings();
     AppState& s = app.state;
     auto text = [&](const char* key, const QString& defaultText) {
-        return store.GetSetting(kApp, kSection, QLatin1String(key), defaultText);
+        return readText(store, QLatin1String(key), defaultText);
     };
     auto int16 = [&](const char* key, const char* defaultText) {
         return readInt16(store, QLatin1String(key), QLatin1String(defaultText));
@@ -298,7 +315,13 @@ void SaveSettings(AppContext& app) {
         {QStringLiteral("Spawn"), Str(s.gSpawn)},
         {QStringLiteral("Program"), s.gSpawnProgram.FullPath},
     };
-    app.settings().SaveSection(kApp, kSection, values);
+    try {
+        app.settings().SaveSection(kApp, kSection, values);
+    } catch (const PemlynError& e) {
+        // Said once, not for each key: the user must know that the settings were not kept.
+        app.dialogs().MsgBox(QStringLiteral("Your settings could not be saved: ") + e.description() + u'.',
+                             mb::Critical, QStringLiteral("Pemlyn Error # ") + QString::number(e.number()));
+    }
 }
 
 void mnuFileSaveSettings_Click(AppContext& app) {

@@ -31,6 +31,7 @@ constexpr int ReadOnlyDb = 3027;
 constexpr int NotValidPath = 3044;
 constexpr int FileInUse = 3045;
 constexpr int DiskIo = 3043;
+constexpr int Damaged = 3049;     // "... or the file may be corrupt": a damaged database file
 constexpr int NotIndexed = 3019;  // Seek without a current index
 constexpr int FieldTooSmall = 3163;
 constexpr int DatabaseExists = 3204;
@@ -38,6 +39,9 @@ constexpr int FieldIsNull = 3314;
 constexpr int ZeroLength = 3315;
 constexpr int Unrecognized = 3343;  // "Unrecognized database format"
 constexpr int DataTypeMismatch = 3464;
+constexpr int ConversionError = 3421;  // a value of the wrong type for its field
+constexpr int ValidationRule = 3317;   // a rule of a foreign table refused the record
+constexpr int RelatedRecord = 3201;    // a foreign table's link to another table refused the record
 constexpr int InvalidArgument = 3001;
 constexpr int TableExists = 3010;        // "Table '...' already exists."
 constexpr int CannotOpenFile = 3051;     // no permission to read and write the file or its folder
@@ -66,7 +70,9 @@ class PemlynError : public std::exception {
 int numberFromErrno(int errnoValue);
 // The same for creating or replacing a file: a missing folder there is "path not found" (76).
 int numberFromErrnoOnCreate(int errnoValue);
-int numberFromSqlite(int sqliteResult);
+// `systemErrno` is the operating system's error behind an I/O failure (sqlite3_system_errno), 0 when
+// none; `message` is SQLite's own text, which alone tells some plain SQLITE_ERRORs apart.
+int numberFromSqlite(int sqliteResult, int systemErrno = 0, const QString& message = {});
 [[noreturn]] void throwErrno(int errnoValue, const QString& what);
 
 }  // namespace pemlyn

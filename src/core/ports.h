@@ -107,6 +107,7 @@ class SettingsStore {
     // The default comes back only when the key is absent; a present empty value gives "".
     virtual QString GetSetting(const QString& app, const QString& section, const QString& key,
                                const QString& defaultValue) = 0;
+    // Throws PemlynError when the value cannot be kept; its description says why, naming the place.
     virtual void SaveSetting(const QString& app, const QString& section, const QString& key,
                              const QString& value) = 0;
     // Several keys written together, in this order, as one write of the store where it can: the

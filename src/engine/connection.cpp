@@ -6,6 +6,8 @@
 // locks). Every SQLite client, the sqlite3 shell among them, is kept out by locking_mode=EXCLUSIVE.
 #include "engine/engine_internal.h"
 
+#include "core/tempfiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -92,6 +95,81 @@ bool isJetHeader(const char* header, qsizetype size) {
            std::memcmp(header + 4, "Standard ACE DB", 15) == 0;
 }
 
+quint32 bigEndian32(const unsigned char* p) {
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// What the 100-byte header of every file SQLite writes holds. A file that starts like an SQLite
+// database and breaks one of these is damaged, and SQLite must not see it: given a header it cannot
+// trust, SQLite may "repair" the file on its own.
+bool headerIsSound(const char* bytes) {
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes);
+    const quint32 pageSize = h[16] == 0 && h[17] == 1 ? 65536 : (quint32(h[16]) << 8) | h[17];
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+        return false;
+    }
+    if (h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2 || pageSize - h[20] < 480) {
+        return false;
+    }
+    if (h[21] != 64 || h[22] != 32 || h[23] != 32) {  // the fixed payload fractions
+        return false;
+    }
+    if (bigEndian32(h + 44) > 4 || bigEndian32(h + 56) > 3) {  // schema format, text encoding
+        return false;
+    }
+    for (int i = 72; i < 92; ++i) {  // reserved, always zero
+        if (h[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+quint64 fileSize(const QByteArray& path) {
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 ? quint64(st.st_size) : 0;
+}
+
+// Without a log or journal to recover from, the file alone is the database: whole pages, as many as
+// its header says. SQLite takes such a file as it is, but its first write "corrects" the header and
+// pads the file, so it must be refused before then.
+bool sizeIsSound(const char* bytes, const QByteArray& path, quint64 size) {
+    if (fileSize(path + "-wal") > 0 || fileSize(path + "-journal") > 0) {
+        return true;  // the log completes the file; SQLite reads both
+    }
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes);
+    const quint64 pageSize = h[16] == 0 && h[17] == 1 ? 65536 : (quint64(h[16]) << 8) | h[17];
+    return size % pageSize == 0 && bigEndian32(h + 28) == size / pageSize;
+}
+
+// Where a new database is built until it is complete, beside its own name.
+constexpr char kTempSuffix[] = ".mdb";
+
+void removeStaleDatabases(const QByteArray& folder) {
+    tempfiles::RemoveStaleTemps(folder, kTempSuffix, {"-journal", "-wal", "-shm"});
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The folder's entry for a new name reaches the disk (a file system that cannot sync it has nothing
+// to wait for).
+void syncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
 }  // namespace
 
 // ---- Statement ----
@@ -124,6 +202,7 @@ Statement& Statement::bind(int index, const QVariant& value) {
 }
 
 bool Statement::step() {
+    errno = 0;
     int rc = sqlite3_step(s_);
     if (rc == SQLITE_ROW) {
         return true;
@@ -131,7 +210,7 @@ bool Statement::step() {
     if (rc == SQLITE_DONE) {
         return false;
     }
-    c_.failSqlite(rc);
+    c_.failSqlite(rc, errno);
 }
 
 QString Statement::text(int column) const {
@@ -159,13 +238,25 @@ QVariant Statement::value(int column) const {
 
 // ---- Connection ----
 
-Connection::~Connection() {
+void Connection::closeSqlite() {
     for (auto& [sql, statement] : statements_) {
         sqlite3_finalize(statement);
     }
+    statements_.clear();
     if (db_) {
         // The last close of a WAL file checkpoints it and removes the -wal file.
         sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+Connection::~Connection() {
+    closeSqlite();
+    if (pending_) {
+        // Never completed: the temporary file goes, while our lock still keeps others off it.
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            ::unlink((sqlitePath_ + suffix).constData());
+        }
     }
     if (lockFd_ >= 0) {
         ::close(lockFd_);  // only after SQLite let go of its own locks
@@ -178,14 +269,18 @@ Connection::~Connection() {
 }
 
 Statement Connection::query(const QString& sql) {
+    if (!db_) {
+        fail(err::ObjectInvalid);  // a new database whose publishing failed
+    }
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* statement = nullptr;
+        errno = 0;
         int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                                     &statement, nullptr);
         if (rc != SQLITE_OK) {
-            failSqlite(rc);
+            failSqlite(sqlite3_extended_errcode(db_), errno);
         }
         it = statements_.emplace(sql, statement).first;
     }
@@ -193,42 +288,62 @@ Statement Connection::query(const QString& sql) {
 }
 
 void Connection::exec(const char* sql) {
+    if (!db_) {
+        fail(err::ObjectInvalid);
+    }
+    errno = 0;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        failSqlite(sqlite3_extended_errcode(db_));
+        failSqlite(sqlite3_extended_errcode(db_), errno);
     }
 }
 
-void Connection::failSqlite(int rc) const {
-    int number = numberFromSqlite(rc);
+void Connection::failSqlite(int rc, int lastErrno) const {
+    const QString detail = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    // The system's reason: SQLite's record of it where it kept one, else what the failing call left
+    // in errno (SQLite keeps none for its -wal file).
+    int systemErrno = db_ ? sqlite3_system_errno(db_) : 0;
+    if (systemErrno == 0 && db_) {
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_LAST_ERRNO, &systemErrno);
+    }
+    if (systemErrno == 0) {
+        systemErrno = lastErrno;
+    }
+    const int number = numberFromSqlite(rc, systemErrno, detail);
     QString text = errorText(number, path_);
-    const char* detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    if (detail && *detail && number != err::DuplicateKey && number != err::FieldIsNull) {
-        text += QStringLiteral(" (") + QString::fromUtf8(detail) + u')';
+    if (!detail.isEmpty() && number != err::DuplicateKey && number != err::FieldIsNull) {
+        text += QStringLiteral(" (") + detail + u')';
     }
     throw PemlynError(number, text);
 }
 
-// Runs on every connection, new file or old: our collation, exclusive locking taken at once.
-void Connection::setUp(bool created) {
+// Runs on every connection, new file or old: our collation, exclusive locking taken at once. A file
+// that is there already is read before anything may write to it, so that a damaged or foreign file
+// is refused exactly as it was.
+void Connection::setUp(Phase phase) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 0);
     registerTextCollation(db_);
-    // Up to 32 MiB of pages (filled only as pages are read): a 100 000-tagline file stays in memory,
-    // and with the file held exclusively the cache never has to be thrown away.
-    sqlite3_exec(db_, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     try {
         exec("PRAGMA locking_mode=EXCLUSIVE");
-        if (created) {
-            // The header goes to the file itself (before WAL), so that the file is recognisable
-            // from its first moment, even after a crash.
+        if (phase == Phase::Creating) {
+            // The header goes to the file itself, so that the file is recognisable from its first
+            // moment. Until it is published the journal is kept in memory: should we crash, the file
+            // is a temporary one that the next create removes anyway.
+            exec("PRAGMA journal_mode=MEMORY");
             exec(("PRAGMA application_id=" + QByteArray::number(kApplicationId)).constData());
             exec(("PRAGMA user_version=" + QByteArray::number(textCollationVersion())).constData());
-            exec("PRAGMA journal_mode=WAL");
-        }
-        if (readOnly_) {
-            exec("BEGIN; SELECT count(*) FROM sqlite_master; COMMIT");
         } else {
+            // The whole schema is parsed here: a damaged one fails now, before any write.
+            exec("BEGIN; SELECT count(*) FROM sqlite_master; COMMIT");
+            if (phase == Phase::Published) {
+                exec("PRAGMA journal_mode=WAL");
+            }
+        }
+        // Up to 32 MiB of pages (filled only as pages are read): a 100 000-tagline file stays in
+        // memory, and with the file held exclusively the cache never has to be thrown away.
+        exec("PRAGMA cache_size=-32768");
+        if (!readOnly_) {
             exec("BEGIN EXCLUSIVE; COMMIT");
         }
     } catch (const PemlynError& e) {
@@ -247,7 +362,7 @@ void Connection::setUp(bool created) {
         // Durable against a killed process; only a power cut may lose the last commits.
         exec("PRAGMA synchronous=NORMAL");
     }
-    if (!created && !readOnly_) {
+    if (phase == Phase::Existing && !readOnly_) {
         checkCollationVersion();
     }
 }
@@ -304,7 +419,7 @@ std::shared_ptr<Connection> Connection::open(const QString& name, bool readOnly)
         }
         throw PemlynError(numberFromErrno(e), errorText(numberFromErrno(e), name));
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {  // a folder, or a pipe or device that could block the program
         fail(err::CannotOpenFile, name);
     }
 
@@ -318,7 +433,7 @@ std::shared_ptr<Connection> Connection::open(const QString& name, bool readOnly)
 
     // Looked at before SQLite touches the file: anything that is not an SQLite database (an empty
     // file, a Jet file, a text file) is refused and stays as it is.
-    Descriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    Descriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int e = errno;
         fail(isPermissionError(e) ? err::CannotOpenFile : numberFromErrno(e), name);
@@ -340,6 +455,9 @@ std::shared_ptr<Connection> Connection::open(const QString& name, bool readOnly)
         std::memcmp(header, kSqliteMagic, sizeof kSqliteMagic) != 0) {
         fail(err::Unrecognized, name);
     }
+    if (!headerIsSound(header) || !sizeIsSound(header, native, quint64(st.st_size))) {
+        fail(err::Damaged, name);
+    }
     if (!readOnly) {
         // Exclusive read-write use needs the file and, for SQLite's journal, its folder writable;
         // refused here rather than at the first write.
@@ -351,6 +469,7 @@ std::shared_ptr<Connection> Connection::open(const QString& name, bool readOnly)
 
     std::shared_ptr<Connection> c(new Connection);
     c->path_ = path;
+    c->sqlitePath_ = native;
     c->readOnly_ = readOnly;
     c->fileKey_ = keyOf(st);
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
@@ -360,7 +479,7 @@ std::shared_ptr<Connection> Connection::open(const QString& name, bool readOnly)
     }
     c->lockFd_ = fd.release();
     try {
-        c->setUp(false);
+        c->setUp(Phase::Existing);
     } catch (const PemlynError& e) {
         if (e.number() == err::FileNotFoundDb) {  // SQLITE_CANTOPEN once open: the -wal file
             fail(err::CannotOpenFile, name);
@@ -379,10 +498,7 @@ std::shared_ptr<Connection> Connection::create(const QString& name) {
     if (!isDirectory(folder)) {
         fail(err::NotValidPath, name);
     }
-    // O_EXCL: an existing file (or link) is never opened, let alone changed.
-    Descriptor fd(::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    if (fd.get() < 0) {
-        const int e = errno;
+    auto failErrno = [&name](int e) {
         if (e == EEXIST) {
             fail(err::DatabaseExists, name);
         }
@@ -392,32 +508,89 @@ std::shared_ptr<Connection> Connection::create(const QString& name) {
         if (isPermissionError(e)) {
             fail(err::CannotOpenFile, name);
         }
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG) {
+            fail(err::DiskFullDb, name);
+        }
         throw PemlynError(numberFromErrno(e), errorText(numberFromErrno(e), name));
+    };
+    // An existing file (or link) is never opened, let alone changed.
+    struct stat existing;
+    if (::lstat(native.constData(), &existing) == 0) {
+        fail(err::DatabaseExists, name);
     }
-    lockOrRefuse(fd.get(), name);
+    if (errno != ENOENT) {
+        failErrno(errno);
+    }
+
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    removeStaleDatabases(nativeFolder);
+    QByteArray temp;
+    Descriptor fd(tempfiles::CreateLockedTemp(nativeFolder, kTempSuffix, temp));
+    if (fd.get() < 0) {
+        failErrno(errno);
+    }
+    // What an ordinary create would give the file.
+    ::fchmod(fd.get(), 0666 & ~currentUmask());
     struct stat st;
     ::fstat(fd.get(), &st);
 
     std::shared_ptr<Connection> c(new Connection);
     c->path_ = path;
+    c->sqlitePath_ = temp;
+    c->pending_ = true;
     c->fileKey_ = keyOf(st);
-    try {
-        int rc = sqlite3_open_v2(native.constData(), &c->db_, SQLITE_OPEN_READWRITE, nullptr);
-        if (rc != SQLITE_OK) {
-            fail(numberFromSqlite(rc), name);
-        }
-        c->lockFd_ = fd.release();
-        c->setUp(true);
-    } catch (...) {
-        // Only what we made goes: the file did not exist before.
-        c.reset();
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            ::unlink((native + suffix).constData());
-        }
-        throw;
+    c->lockFd_ = fd.release();
+    // From here on the connection removes the temporary file should anything fail.
+    errno = 0;
+    int rc = sqlite3_open_v2(temp.constData(), &c->db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        c->failSqlite(rc, errno);
     }
+    c->setUp(Phase::Creating);
     registry()[c->fileKey_] = c;
     return c;
+}
+
+void Connection::publish() {
+    if (!pending_) {
+        return;
+    }
+    if (!db_) {
+        fail(err::ObjectInvalid);
+    }
+    if (!sqlite3_get_autocommit(db_)) {
+        fail(err::InvalidArgument);  // never inside a transaction of its own
+    }
+    // SQLite names its journals after the file it opened: closed under the temporary name, reopened
+    // under the real one.
+    closeSqlite();
+    const QByteArray target = QFile::encodeName(path_);
+    if (::fdatasync(lockFd_) != 0 && errno != EINVAL) {
+        fail(errno == ENOSPC || errno == EDQUOT ? err::DiskFullDb : err::DiskIo, path_);
+    }
+    int rc = ::renameat2(AT_FDCWD, sqlitePath_.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without renameat2: a new link refuses an existing name just the same.
+        rc = ::link(sqlitePath_.constData(), target.constData());
+        if (rc == 0) {
+            ::unlink(sqlitePath_.constData());
+        }
+    }
+    if (rc != 0) {
+        const int e = errno;
+        fail(e == EEXIST ? err::DatabaseExists
+                         : (isPermissionError(e) ? err::CannotOpenFile : numberFromErrno(e)),
+             path_);
+    }
+    syncFolder(folderOf(target));
+    sqlitePath_ = target;
+    pending_ = false;
+    errno = 0;
+    rc = sqlite3_open_v2(target.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        failSqlite(rc, errno);
+    }
+    setUp(Phase::Published);
 }
 
 QString quoteName(const QString& name) {

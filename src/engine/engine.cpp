@@ -9,6 +9,10 @@
 #include "engine/engine_internal.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace pemlyn::engine {
 
@@ -47,6 +51,23 @@ QString errorText(int number, const QString& name) {
             return QStringLiteral("Cannot update. Database or object is read-only.");
         case err::DiskIo:
             return QStringLiteral("Disk or network error.");
+        case err::Damaged:
+            return QStringLiteral(
+                       "Cannot open database '%1'. It may not be a database that your application "
+                       "recognizes, or the file may be corrupt.")
+                .arg(name);
+        case err::OutOfMemory:
+            return QStringLiteral("Out of memory");
+        case err::ConversionError:
+            return QStringLiteral("Data type conversion error.");
+        case err::ValidationRule:
+            return QStringLiteral("One or more values are prohibited by the validation rule set for '%1'.")
+                .arg(name);
+        case err::RelatedRecord:
+            return QStringLiteral(
+                       "You cannot add or change a record because a related record is required in "
+                       "table '%1'.")
+                .arg(name);
         case err::NotValidPath:
             return QStringLiteral(
                        "'%1' isn't a valid path. Make sure that the path name is spelled "
@@ -120,6 +141,32 @@ bool schemaHas(Connection& c, const char* type, const QString& name) {
     return s.step();
 }
 
+bool containsAny(const QString& text, std::initializer_list<const char*> parts) {
+    for (const char* part : parts) {
+        if (text.contains(QLatin1String(part))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The DAO type of a declared SQLite type, by SQLite's own affinity rules.
+int daoType(const QString& declared) {
+    if (declared.contains(QLatin1String("INT"))) {
+        return dbLong;
+    }
+    if (containsAny(declared, {"CHAR", "CLOB", "TEXT"})) {
+        return dbText;
+    }
+    if (declared.isEmpty() || declared.contains(QLatin1String("BLOB"))) {
+        return dbLongBinary;
+    }
+    if (containsAny(declared, {"REAL", "FLOA", "DOUB"})) {
+        return dbDouble;
+    }
+    return dbDecimal;
+}
+
 QString columnDefinition(const Field& field, bool& haveAutoIncrement) {
     QString sql = quoteName(field.Name) + u' ';
     switch (field.Type) {
@@ -176,6 +223,83 @@ void createIndex(Connection& c, const TableDef& table, const Index& index) {
 }
 
 }  // namespace
+
+TableInfo describeTable(Connection& c, const QString& table) {
+    TableInfo info;
+    {
+        Statement s = c.query(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        s.bind(1, table);
+        if (!s.step()) {
+            fail(err::ObjectNotFound, table);
+        }
+        info.name = s.text(0);
+    }
+    // The primary key is the record number only in a rowid table, where SQLite makes no index of its
+    // own for it (a WITHOUT ROWID table, or INTEGER PRIMARY KEY DESC, has one).
+    bool keyHasIndex = false;
+    {
+        Statement s = c.query(QStringLiteral("SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'"));
+        s.bind(1, info.name);
+        keyHasIndex = s.step();
+    }
+    static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
+    int keyColumns = 0;
+    {
+        Statement s =
+            c.query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
+        s.bind(1, info.name);
+        while (s.step()) {
+            ColumnInfo f;
+            f.name = s.text(0);
+            f.quoted = quoteName(f.name);
+            const QString type = s.text(1).trimmed().toUpper();
+            f.isRowid = s.int64(2) == 1 && type == QLatin1String("INTEGER") && !keyHasIndex;
+            keyColumns += s.int64(2) > 0 ? 1 : 0;
+            f.type = daoType(type);
+            f.isText = f.type == dbText;
+            const auto m = sizePattern.match(type);
+            const int declared = m.hasMatch() ? m.captured(1).left(9).toInt() : 0;
+            f.size = f.isText ? (declared >= 1 ? std::min(declared, kMaxTextSize) : kMaxTextSize) : 0;
+            info.columns.push_back(f);
+        }
+    }
+    if (keyColumns > 1) {  // a key of several columns: none of them is the record number
+        for (auto& f : info.columns) {
+            f.isRowid = false;
+        }
+    }
+    for (const auto& f : info.columns) {
+        if (f.isRowid) {
+            info.rowid = f.quoted;
+        }
+    }
+    if (info.rowid.isEmpty()) {
+        // SQLite's three names of the record number; a column of that name hides it.
+        for (const char* name : {"_rowid_", "rowid", "oid"}) {
+            const QString candidate = QLatin1String(name);
+            bool hidden = false;
+            for (const auto& f : info.columns) {
+                hidden = hidden || f.name.compare(candidate, Qt::CaseInsensitive) == 0;
+            }
+            if (!hidden) {
+                info.rowid = candidate;
+                break;
+            }
+        }
+    }
+    // A WITHOUT ROWID table has no record number under any name.
+    const QByteArray probe = ("SELECT " + info.rowid + " FROM " + quoteName(info.name) + " LIMIT 0").toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int rc = info.rowid.isEmpty() ? SQLITE_ERROR
+                                        : sqlite3_prepare_v2(c.db(), probe.constData(), int(probe.size()),
+                                                             &statement, nullptr);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK) {
+        fail(err::Unrecognized, c.path());
+    }
+    return info;
+}
 
 // ---- Field, Index, TableDef ----
 
@@ -288,7 +412,7 @@ void Database::AppendTableDef(const std::shared_ptr<TableDef>& table) {
 
 std::shared_ptr<Recordset> Database::OpenRecordset(const QString& table, int type) {
     // Every type is served as a table-type recordset, the only kind the program opens.
-    open(connection_);
+    open(connection_).publish();
     return std::make_shared<Recordset>(connection_, table);
 }
 
@@ -304,6 +428,44 @@ void Database::Rollback() {
     Connection& c = open(connection_);
     c.exec("ROLLBACK");
     c.changed();
+}
+
+std::shared_ptr<TableDef> Database::TableDefs(const QString& name) {
+    Connection& c = open(connection_);
+    {
+        Statement s = c.query(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        s.bind(1, name);
+        if (!s.step()) {
+            fail(err::ItemNotFound);
+        }
+    }
+    const TableInfo info = describeTable(c, name);
+    auto table = std::make_shared<TableDef>(info.name);
+    for (const ColumnInfo& column : info.columns) {
+        auto field = std::make_shared<Field>(column.name, column.type, column.size);
+        if (column.isRowid) {
+            field->Attributes = dbAutoIncrField;
+        }
+        table->Fields.push_back(field);
+    }
+    Statement list =
+        c.query(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY seq DESC"));
+    list.bind(1, info.name);
+    while (list.step()) {
+        auto index = std::make_shared<Index>(list.text(0));
+        index->Unique = list.int64(1) != 0;
+        Statement columns = c.query(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+        columns.bind(1, index->Name);
+        while (columns.step()) {
+            // An expression has no field name: it shows as an empty one, which no field has.
+            index->Fields.push_back(std::make_shared<Field>(columns.text(0)));
+        }
+        table->Indexes.push_back(index);
+    }
+    table->connection_ = connection_;
+    table->appended_ = true;
+    return table;
 }
 
 void Database::Close() {

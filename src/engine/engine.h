@@ -17,10 +17,16 @@ namespace pemlyn::engine {
 
 // DAO constants the program uses.
 constexpr int dbLong = 4;
+constexpr int dbDouble = 7;
 constexpr int dbText = 10;
+constexpr int dbLongBinary = 11;
+constexpr int dbDecimal = 20;
 constexpr long dbAutoIncrField = 16;
 constexpr int dbOpenTable = 1;
 inline constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";
+
+// The longest text a field holds, as in Jet, whatever size a foreign file declares.
+constexpr int kMaxTextSize = 255;
 
 class Connection;  // one SQLite connection per file per process, shared by every object on it
 class Database;
@@ -87,13 +93,18 @@ class Database : public std::enable_shared_from_this<Database> {
     std::shared_ptr<TableDef> CreateTableDef(const QString& name);
     // TableDefs.Append: creates the table in the file.
     void AppendTableDef(const std::shared_ptr<TableDef>& table);
-    // A table-type recordset (type dbOpenTable); 3011 when the table does not exist.
+    // A table-type recordset (type dbOpenTable); 3011 when the table does not exist, 3343 when its
+    // records have no record number the engine can reach. The first one opened on a new database
+    // completes it: the file takes its own name then (3204 when that name was taken meanwhile).
     std::shared_ptr<Recordset> OpenRecordset(const QString& table, int type = dbOpenTable);
     // The changes between BeginTrans and CommitTrans reach the file together, in one commit; Rollback,
     // or a file closed before CommitTrans, keeps none of them. Not nested.
     void BeginTrans();
     void CommitTrans();
     void Rollback();
+    // TableDefs(name): the definition of a table in the file, its fields (the record number with
+    // dbAutoIncrField) and indexes; 3265 when there is no such table.
+    std::shared_ptr<TableDef> TableDefs(const QString& name);
     // Releases this object's hold on the file; the file closes when no object holds it.
     void Close();
     bool isOpen() const { return connection_ != nullptr; }
@@ -109,13 +120,15 @@ class Database : public std::enable_shared_from_this<Database> {
 class Workspace {
   public:
     // ".mdb" is added to a name without extension; 3204 when the file exists already.
-    // The new database is returned open, for exclusive use.
+    // The new database is returned open, for exclusive use. It is built under a temporary name and
+    // takes its own when the first recordset is opened on it; closed before that, it is dropped.
     std::shared_ptr<Database> CreateDatabase(const QString& name, const QString& locale);
     // Exclusive read-write use. Refused with: 3024 missing file, 3044 bad path, 3343 not a database
-    // of ours (a real Jet file among them, which is never written), 3045 open in another process,
-    // 3051 no permission to read and write the file and its folder. A file this process holds open
-    // already is shared, not refused. `exclusive` is always in effect: a file is never shared with
-    // another process.
+    // of ours (a real Jet file among them, which is never written), 3049 a damaged file, 3045 open in
+    // another process, 3051 no permission to read and write the file and its folder, or not a plain
+    // file. The file is read before anything may write to it: a refused file stays as it was. A file this
+    // process holds open already is shared, not refused. `exclusive` is always in effect: a file is never
+    // shared with another process.
     std::shared_ptr<Database> OpenDatabase(const QString& name, bool exclusive = true, bool readOnly = false);
     void Close();
 };
@@ -144,10 +157,13 @@ class Recordset {
     QString Index() const;
     void setIndex(const QString& name);
 
-    void MoveFirst();     // 3021 on an empty table
-    void MoveLast();      // 3021 on an empty table
-    void MoveNext();      // 3021 when at EOF already; at EOF after the last record
-    void MovePrevious();  // 3021 when at BOF already; at BOF before the first record
+    void MoveFirst();  // 3021 on an empty table
+    void MoveLast();   // 3021 on an empty table
+    // MoveNext: 3021 when at EOF already; at EOF after the last record. MovePrevious: 3021 when at BOF
+    // already; at BOF before the first record. Each move goes strictly on in the index order: an index
+    // that leads back (a damaged file) fails with 3049 rather than going round for ever.
+    void MoveNext();
+    void MovePrevious();
     bool eof() const;
     bool bof() const;
 
@@ -166,7 +182,8 @@ class Recordset {
 
     void AddNew();
     void Edit();  // 3021 without a current record
-    // Writes the pending record. Refuses: 3163 text longer than the field, 3315 empty text, 3314 Null in
+    // Writes the pending record. Refuses: 3163 text longer than the field (never more than
+    // kMaxTextSize), 3315 empty text, 3314 Null in
     // a required field, 3022 a text equal (without regard to case) to another record's, 6 when the record
     // numbers are used up. After AddNew the current record stays what it was; after Edit it is the
     // edited record. A refused record stays pending, as in DAO; any move, seek or setIndex drops a
@@ -181,7 +198,12 @@ class Recordset {
     // Number of records in the table.
     long RecordCount() const;
     // Position of the current record in the current index order, from 0; -1 without a current record.
+    // Positions come from one walk of the index, made when first needed after a change; a walk that
+    // does not move on (a damaged index) fails with 3049.
     long AbsolutePosition() const;
+    // Makes that walk now, so that damage shows at once: a cheap check when a file is opened, paid
+    // once, since the positions are kept for later.
+    void CheckOrder() const;
     void setAbsolutePosition(long position);  // 3021 outside 0 .. RecordCount()-1
     // The current record, if any.
     std::optional<Row> current() const;

@@ -59,9 +59,31 @@ class Statement {
     sqlite3_stmt* s_;
 };
 
+// One column of a table as the engine uses it.
+struct ColumnInfo {
+    QString name;
+    QString quoted;
+    int size = 0;          // characters, for text (1 to kMaxTextSize)
+    bool isRowid = false;  // the record number the engine gives: INTEGER PRIMARY KEY of a rowid table
+    bool isText = false;
+    int type = 0;  // the DAO type: dbLong, dbText, ...
+};
+
+struct TableInfo {
+    QString name;  // as the schema spells it
+    std::vector<ColumnInfo> columns;
+    // How SQL reaches the record number: the column that is its alias, else one of SQLite's own
+    // names for it that no column hides. Never a bare "rowid" a column could stand for.
+    QString rowid;
+};
+
+// 3011 when there is no such table; 3343 when the engine cannot reach its records by number (a table
+// WITHOUT ROWID, or one whose columns hide every name of the record number).
+TableInfo describeTable(Connection& connection, const QString& table);
+
 // Every kStride-th record of one index, in its order: turns a position into a keyset look-up and a
 // record into its position, each in at most kStride steps. Built by one walk of the index, which
-// needs no comparisons, and rebuilt after the next change.
+// needs no comparisons but checks that it moves on, and rebuilt after the next change.
 struct PositionIndex {
     static constexpr long kStride = 256;
     quint64 generation = ~quint64(0);
@@ -74,7 +96,9 @@ class Connection {
   public:
     // Exclusive use of an existing file of ours (see Workspace::OpenDatabase for the refusals).
     static std::shared_ptr<Connection> open(const QString& name, bool readOnly);
-    // A new, empty database file; refused when the file exists.
+    // A new, empty database, refused when the file exists. It is built under a temporary name beside
+    // `name` and takes its own name only with publish(): a crash while it is being built leaves no
+    // half-made file under that name, only a temporary one that the next create removes.
     static std::shared_ptr<Connection> create(const QString& name);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -84,11 +108,17 @@ class Connection {
     const QString& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
 
+    // A new database takes its own name: refused (3204) when a file of that name appeared meanwhile.
+    // Nothing on a database that is published already. A new database never published is removed
+    // when its connection ends.
+    void publish();
+
     // Prepared once per connection, by SQL text.
     Statement query(const QString& sql);
     void exec(const char* sql);
-    // Throws the engine's number for a SQLite result code, with SQLite's own words.
-    [[noreturn]] void failSqlite(int rc) const;
+    // Throws the engine's number for a SQLite result code, with SQLite's own words. `lastErrno` is
+    // errno as the failing SQLite call left it.
+    [[noreturn]] void failSqlite(int rc, int lastErrno = 0) const;
 
     // Counts the changes made through this connection, so that cursors can tell when what they
     // cached about the table is stale.
@@ -98,12 +128,16 @@ class Connection {
     PositionIndex& positionIndex(const QString& tableAndIndex) { return positionIndexes_[tableAndIndex]; }
 
   private:
+    enum class Phase { Existing, Creating, Published };
     Connection() = default;
-    void setUp(bool created);
+    void setUp(Phase phase);
     void checkCollationVersion();
+    void closeSqlite();
 
     sqlite3* db_ = nullptr;
     QString path_;
+    QByteArray sqlitePath_;  // the file SQLite has open: the temporary one until publish()
+    bool pending_ = false;   // created, not yet published
     bool readOnly_ = false;
     int lockFd_ = -1;
     quint64 generation_ = 0;

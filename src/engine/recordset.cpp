@@ -1,6 +1,7 @@
 // The table-type recordset. The cursor keeps only the key of its record in the current index; every
 // move and seek is one keyset look-up in that index (WHERE key > ? ORDER BY key LIMIT 1), so the table
-// is never scanned or loaded. Statements are prepared once per connection.
+// is never scanned or loaded. Statements are prepared once per connection. The record number is
+// reached by the name describeTable() gives, never by a bare "rowid" that a column could hide.
 #include "engine/engine.h"
 
 #include "engine/engine_internal.h"
@@ -13,13 +14,7 @@ namespace pemlyn::engine {
 
 namespace {
 
-struct FieldInfo {
-    QString name;
-    QString quoted;
-    int size = 0;          // characters, for text
-    bool isRowid = false;  // INTEGER PRIMARY KEY: the record number the engine gives
-    bool isText = false;
-};
+using FieldInfo = ColumnInfo;
 
 enum class Pos { Unset, Before, After, On, Deleted };
 
@@ -34,13 +29,14 @@ struct Recordset::State {
     QString table;
     QString quotedTable;
     std::vector<FieldInfo> fields;
-    QString columns;  // "rowid, <every field>"
+    QString rowidName;  // the record number in SQL (see TableInfo::rowid)
+    QString columns;    // "<record number>, <every field>"
 
     // The current index; without one the order is the record number's.
     QString indexName;
     bool keyIsRowid = true;
     bool keyUnique = true;
-    QString key = QStringLiteral("rowid");
+    QString key;
     QString indexedBy;
     int keyField = -1;
     // Whether the index orders by compareText (or by number), so that positions can be found by
@@ -96,7 +92,7 @@ struct Recordset::State {
         const QString dir = ascending ? QString() : QStringLiteral(" DESC");
         QString sql = QStringLiteral(" ORDER BY ") + key + dir;
         if (!keyUnique) {
-            sql += QStringLiteral(", rowid") + dir;
+            sql += QStringLiteral(", ") + rowidName + dir;
         }
         return sql;
     }
@@ -106,8 +102,25 @@ struct Recordset::State {
         if (keyUnique) {
             return QStringLiteral(" WHERE ") + key + op + QStringLiteral("?1");
         }
-        return QStringLiteral(" WHERE (") + key + QStringLiteral(", rowid)") + op +
+        return QStringLiteral(" WHERE (") + key + QStringLiteral(", ") + rowidName + u')' + op +
                QStringLiteral("(?1, ?2)");
+    }
+    // The same test as a value for each record SQLite hands out. With the unary plus SQLite cannot
+    // answer it from where it stands in the index and compares the record's own key, in the index's
+    // order: a record that is not beyond the key means the index is out of order.
+    QString moved(bool after) const {
+        const QString op = after ? QStringLiteral(" > ") : QStringLiteral(" < ");
+        if (keyUnique) {
+            return QStringLiteral(", (+") + key + op + QStringLiteral("?1)");
+        }
+        return QStringLiteral(", ((+") + key + QStringLiteral(", +") + rowidName + u')' + op +
+               QStringLiteral("(?1, ?2))");
+    }
+    // After a step onto a record found by moved(): the index has gone back or stood still.
+    void requireMoved(const Statement& s, int column) const {
+        if (s.isNull(column) || s.int64(column) != 1) {
+            fail(err::Damaged, conn().path());
+        }
     }
 
     // Reads the record a statement stands on and makes it current.
@@ -137,7 +150,9 @@ struct Recordset::State {
     }
 
     bool beyondCurrent(bool after) {
-        Statement s = conn().query(select() + beyond(after) + order(after) + QStringLiteral(" LIMIT 1"));
+        Statement s =
+            conn().query(QStringLiteral("SELECT ") + columns + moved(after) + QStringLiteral(" FROM ") +
+                         quotedTable + indexedBy + beyond(after) + order(after) + QStringLiteral(" LIMIT 1"));
         s.bind(1, keyValue);
         if (!keyUnique) {
             s.bind(2, rowid);
@@ -145,6 +160,7 @@ struct Recordset::State {
         if (!s.step()) {
             return false;
         }
+        requireMoved(s, int(fields.size()) + 1);
         standOn(s);
         return true;
     }
@@ -169,7 +185,8 @@ struct Recordset::State {
         if (keyUnique) {
             return QStringLiteral(" WHERE ") + key + QStringLiteral(" >= ?1");
         }
-        return QStringLiteral(" WHERE (") + key + QStringLiteral(", rowid) >= (?1, ?2)");
+        return QStringLiteral(" WHERE (") + key + QStringLiteral(", ") + rowidName +
+               QStringLiteral(") >= (?1, ?2)");
     }
 
     PositionIndex& positions() const {
@@ -178,15 +195,19 @@ struct Recordset::State {
         if (p.generation != c.generation()) {
             p.keys.clear();
             p.rowids.clear();
+            p.generation = ~quint64(0);  // unusable until the walk is through
             // Each checkpoint from the one before: SQLite skips the rows between without handing
-            // them out, and the lower bound alone needs no comparisons while it walks.
-            const QString head = QStringLiteral("SELECT rowid") +
-                                 (keyIsRowid ? QString() : QStringLiteral(", ") + key) +
-                                 QStringLiteral(" FROM ") + quotedTable + indexedBy;
+            // them out, and the lower bound alone needs no comparisons while it walks. Each checkpoint
+            // must lie beyond the one before, or a damaged index would have the walk go round for ever.
+            const QString head =
+                QStringLiteral("SELECT ") + rowidName + (keyIsRowid ? QString() : QStringLiteral(", ") + key);
+            const QString rest = QStringLiteral(" FROM ") + quotedTable + indexedBy;
             const QString tail = order(true) + QStringLiteral(" LIMIT 1 OFFSET ?3");
+            const int movedColumn = keyIsRowid ? 1 : 2;
             for (bool more = true; more;) {
                 const bool firstOne = p.keys.empty();
-                Statement s = c.query(head + (firstOne ? QString() : from()) + tail);
+                Statement s =
+                    c.query(firstOne ? head + rest + tail : head + moved(true) + rest + from() + tail);
                 if (!firstOne) {
                     s.bind(1, p.keys.back());
                     if (!keyUnique) {
@@ -196,6 +217,9 @@ struct Recordset::State {
                 s.bind(3, qint64(firstOne ? 0 : PositionIndex::kStride));
                 more = s.step();
                 if (more) {
+                    if (!firstOne) {
+                        requireMoved(s, movedColumn);
+                    }
                     p.rowids.push_back(s.int64(0));
                     p.keys.push_back(keyIsRowid ? QVariant(s.int64(0)) : s.value(1));
                 }
@@ -248,43 +272,13 @@ struct Recordset::State {
 
 Recordset::Recordset(std::shared_ptr<Connection> connection, QString table) : d_(std::make_unique<State>()) {
     d_->c = std::move(connection);
-    Connection& c = d_->conn();
-    {
-        Statement s = c.query(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
-        s.bind(1, table);
-        if (!s.step()) {
-            fail(err::ObjectNotFound, table);
-        }
-        d_->table = s.text(0);
-    }
+    TableInfo info = describeTable(d_->conn(), table);
+    d_->table = info.name;
     d_->quotedTable = quoteName(d_->table);
-    {
-        static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
-        Statement s =
-            c.query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
-        s.bind(1, d_->table);
-        int keyColumns = 0;
-        while (s.step()) {
-            FieldInfo f;
-            f.name = s.text(0);
-            f.quoted = quoteName(f.name);
-            const QString type = s.text(1).toUpper();
-            f.isRowid = s.int64(2) == 1 && type == QStringLiteral("INTEGER");
-            keyColumns += s.int64(2) > 0 ? 1 : 0;
-            f.isText = type.contains(QStringLiteral("CHAR")) || type.contains(QStringLiteral("TEXT")) ||
-                       type.contains(QStringLiteral("CLOB"));
-            auto m = sizePattern.match(type);
-            f.size = m.hasMatch() ? m.captured(1).toInt() : (f.isText ? 255 : 0);
-            d_->fields.push_back(f);
-        }
-        if (keyColumns > 1) {  // a key of several columns: none of them is the record number
-            for (auto& f : d_->fields) {
-                f.isRowid = false;
-            }
-        }
-    }
-    QStringList columns{QStringLiteral("rowid")};
+    d_->fields = std::move(info.columns);
+    d_->rowidName = info.rowid;
+    d_->key = d_->rowidName;
+    QStringList columns{d_->rowidName};
     for (const auto& f : d_->fields) {
         columns << f.quoted;
     }
@@ -308,7 +302,7 @@ void Recordset::setIndex(const QString& name) {
     if (name.isEmpty()) {
         d_->indexName.clear();
         d_->keyIsRowid = d_->keyUnique = true;
-        d_->key = QStringLiteral("rowid");
+        d_->key = d_->rowidName;
         d_->indexedBy.clear();
         d_->keyField = -1;
         d_->keyComparable = true;
@@ -336,15 +330,20 @@ void Recordset::setIndex(const QString& name) {
         d_->keyField = field;
         d_->keyIsRowid = d_->fields[field].isRowid;
         d_->keyUnique = unique || d_->keyIsRowid;
-        d_->key = d_->keyIsRowid ? QStringLiteral("rowid") : d_->fields[field].quoted;
+        d_->key = d_->keyIsRowid ? d_->rowidName : d_->fields[field].quoted;
         // The record number's own order is the table's; any other goes through its index.
         d_->indexedBy = d_->keyIsRowid ? QString() : QStringLiteral(" INDEXED BY ") + quoteName(indexName);
         d_->keyComparable = d_->keyIsRowid;
         if (!d_->keyIsRowid) {
             Statement x = c.query(QStringLiteral("SELECT coll FROM pragma_index_xinfo(?1) WHERE seqno = 0"));
             x.bind(1, indexName);
-            d_->keyComparable =
-                x.step() && x.text(0).compare(QLatin1String(kTextCollation), Qt::CaseInsensitive) == 0;
+            const QString collation = x.step() ? x.text(0) : QString();
+            d_->keyComparable = collation.compare(QLatin1String(kTextCollation), Qt::CaseInsensitive) == 0;
+            // Compared in the index's own order, which a foreign index may set apart from its column's:
+            // otherwise SQLite could not walk the index at all.
+            if (!collation.isEmpty()) {
+                d_->key += QStringLiteral(" COLLATE ") + quoteName(collation);
+            }
         }
     }
     d_->pos = Pos::Unset;
@@ -467,8 +466,9 @@ QVariant Recordset::Value(const QString& field) const {
         return d_->buffer[i];
     }
     d_->requireCurrent();
-    Statement s = c.query(QStringLiteral("SELECT ") + d_->fields[i].quoted + QStringLiteral(" FROM ") +
-                          d_->quotedTable + QStringLiteral(" WHERE rowid = ?1"));
+    Statement s =
+        c.query(QStringLiteral("SELECT ") + d_->fields[i].quoted + QStringLiteral(" FROM ") +
+                d_->quotedTable + QStringLiteral(" WHERE ") + d_->rowidName + QStringLiteral(" = ?1"));
     s.bind(1, d_->rowid);
     if (!s.step()) {
         fail(err::RecordDeleted);
@@ -506,7 +506,8 @@ void Recordset::Edit() {
     d_->requireCurrent();
     std::vector<QVariant> values;
     {
-        Statement s = c.query(d_->selectPlain() + QStringLiteral(" WHERE rowid = ?1"));
+        Statement s =
+            c.query(d_->selectPlain() + QStringLiteral(" WHERE ") + d_->rowidName + QStringLiteral(" = ?1"));
         s.bind(1, d_->rowid);
         if (!s.step()) {
             fail(err::RecordDeleted);
@@ -590,8 +591,8 @@ void Recordset::Update() {
     }
     if (!assignments.isEmpty()) {
         const int rowidParam = int(names.size()) + 1;
-        Statement s = c.query(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                  .arg(d_->quotedTable, assignments.join(QStringLiteral(", ")))
+        Statement s = c.query(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                                  .arg(d_->quotedTable, assignments.join(QStringLiteral(", ")), d_->rowidName)
                                   .arg(rowidParam));
         for (size_t i = 0; i < values.size(); ++i) {
             s.bind(int(i) + 1, values[i]);
@@ -604,7 +605,8 @@ void Recordset::Update() {
         c.changed();
     }
     // The edited record is the current one, at its new place in the index.
-    Statement s = c.query(d_->selectPlain() + QStringLiteral(" WHERE rowid = ?1"));
+    Statement s =
+        c.query(d_->selectPlain() + QStringLiteral(" WHERE ") + d_->rowidName + QStringLiteral(" = ?1"));
     s.bind(1, d_->editRowid);
     d_->dropPending();
     if (s.step()) {
@@ -627,7 +629,7 @@ void Recordset::Delete() {
     }
     d_->requireCurrent();
     d_->dropPending();
-    Statement s = c.query(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(d_->quotedTable));
+    Statement s = c.query(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(d_->quotedTable, d_->rowidName));
     s.bind(1, d_->rowid);
     s.run();
     if (sqlite3_changes(c.db()) == 0) {
@@ -664,7 +666,8 @@ long Recordset::AbsolutePosition() const {
     }
     {
         // The key as stored now: another cursor may have changed the record.
-        Statement s = c.query(d_->selectPlain() + QStringLiteral(" WHERE rowid = ?1"));
+        Statement s =
+            c.query(d_->selectPlain() + QStringLiteral(" WHERE ") + d_->rowidName + QStringLiteral(" = ?1"));
         s.bind(1, d_->rowid);
         if (!s.step()) {
             return -1;
@@ -687,8 +690,9 @@ long Recordset::AbsolutePosition() const {
         }
         if (lo > 0) {
             const size_t checkpoint = lo - 1;
-            Statement s = c.query(QStringLiteral("SELECT rowid FROM ") + d_->quotedTable + d_->indexedBy +
-                                  d_->from() + d_->order(true) + QStringLiteral(" LIMIT ?3"));
+            Statement s = c.query(QStringLiteral("SELECT ") + d_->rowidName + QStringLiteral(" FROM ") +
+                                  d_->quotedTable + d_->indexedBy + d_->from() + d_->order(true) +
+                                  QStringLiteral(" LIMIT ?3"));
             s.bind(1, p.keys[checkpoint]);
             if (!d_->keyUnique) {
                 s.bind(2, p.rowids[checkpoint]);
@@ -711,6 +715,10 @@ long Recordset::AbsolutePosition() const {
     return s.step() ? long(s.int64(0)) : -1;
 }
 
+void Recordset::CheckOrder() const {
+    d_->positions();
+}
+
 void Recordset::setAbsolutePosition(long position) {
     d_->conn();
     d_->dropPending();
@@ -731,7 +739,8 @@ std::optional<Row> Recordset::current() const {
     if (!d_->c || d_->pos != Pos::On) {
         return std::nullopt;
     }
-    Statement s = d_->c->query(d_->selectPlain() + QStringLiteral(" WHERE rowid = ?1"));
+    Statement s =
+        d_->c->query(d_->selectPlain() + QStringLiteral(" WHERE ") + d_->rowidName + QStringLiteral(" = ?1"));
     s.bind(1, d_->rowid);
     if (!s.step()) {
         return std::nullopt;

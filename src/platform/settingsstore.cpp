@@ -1,5 +1,9 @@
 #include "platform/settingsstore.h"
 
+#include "core/error.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -19,10 +23,25 @@ QString IniSettingsStore::filePath(const QString& app) const {
            QLatin1Char('/') + app + QStringLiteral(".ini");
 }
 
+namespace {
+
+// A settings file that is there but is no plain file (a pipe, a device, a folder) is never opened:
+// reading a pipe would block the program for ever.
+bool isPlainFileOrNone(const QString& path) {
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
+}  // namespace
+
 QString IniSettingsStore::GetSetting(const QString& app, const QString& section, const QString& key,
                                      const QString& defaultValue) {
+    const QString path = filePath(app);
+    if (!isPlainFileOrNone(path)) {
+        return defaultValue;
+    }
     // A fresh QSettings per call: it sees the file as it is now; Qt keeps the parsed file cached.
-    QSettings settings(filePath(app), QSettings::IniFormat);
+    QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(section);
     if (!settings.contains(key)) {
         return defaultValue;
@@ -42,23 +61,28 @@ QString IniSettingsStore::GetSetting(const QString& app, const QString& section,
 
 void IniSettingsStore::SaveSetting(const QString& app, const QString& section, const QString& key,
                                    const QString& value) {
-    QSettings settings(filePath(app), QSettings::IniFormat);
-    settings.beginGroup(section);
-    settings.setValue(key, value);
-    settings.endGroup();
-    // Written now (atomically, by QSettings), not at some later event: the program may end right after.
-    settings.sync();
+    SaveSection(app, section, {{key, value}});
 }
 
 void IniSettingsStore::SaveSection(const QString& app, const QString& section,
                                    const std::vector<std::pair<QString, QString>>& values) {
-    QSettings settings(filePath(app), QSettings::IniFormat);
+    const QString path = filePath(app);
+    if (!isPlainFileOrNone(path)) {
+        throw PemlynError(err::PathFileAccess,
+                          QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
+    }
+    QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(section);
     for (const auto& [key, value] : values) {
         settings.setValue(key, value);
     }
     settings.endGroup();
+    // Written now (atomically, by QSettings), not at some later event: the program may end right after.
     settings.sync();
+    if (settings.status() == QSettings::AccessError) {
+        throw PemlynError(err::PathFileAccess,
+                          QDir::toNativeSeparators(path) + QStringLiteral(" could not be written"));
+    }
 }
 
 }  // namespace pemlyn

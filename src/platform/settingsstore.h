@@ -6,6 +6,8 @@
 
 namespace pemlyn {
 
+// A settings file that is not a plain file (a pipe, a device, a folder) is never opened: every key
+// reads as absent, and a save fails with 75.
 class IniSettingsStore : public SettingsStore {
   public:
     // The per-user file of each application: <config folder>/<app>/<app>.ini, the config folder being

@@ -76,7 +76,16 @@ void cSig::ChangeTag() {
             ++misses;
         }
 
-        Tag = TrimBlanks(rs.Value(QStringLiteral("TagText")).toString());
+        const QString picked = TrimBlanks(rs.Value(QStringLiteral("TagText")).toString());
+        if (picked.size() > engine::kMaxTextSize) {
+            // Only a foreign file holds one: never shown or written, since the files it would go to
+            // are read back with a limit.
+            app_.dialogs().MsgBox(QStringLiteral("Tagline # ") + QString::number(st.gRecord) +
+                                      QStringLiteral(" is longer than 255 characters and was not used."),
+                                  mb::Critical, QStringLiteral("Pemlyn Critical Error"));
+            return;
+        }
+        Tag = picked;
         form.txtDisplay.setText(Signature + QStringLiteral("\r\n") + Tag);
     } catch (const PemlynError& e) {
         app_.dialogs().MsgBox(

@@ -21,14 +21,6 @@ namespace pemlyn {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Whether a cache file holding `value` would be larger than the program reads back.
-bool tooLargeToReadBack(const QString& value) {
-    // A UTF-16 unit never takes more than three bytes: short texts need no encoding to tell.
-    if ((value.size() + 2) * 3 <= kMaxTextFileBytes) {
-        return false;
-    }
-    return EncodeFileText(value + kCrLf).size() > kMaxTextFileBytes;
-}
 }  // namespace
 
 int16_t FileExists(const QString& path) {
@@ -139,13 +131,18 @@ void cSig::SaveSig() {
                               QStringLiteral("No Filename Selected"));
         return;
     }
-    if (tooLargeToReadBack(Signature) || tooLargeToReadBack(Tag)) {
-        // The next start would refuse the cache: nothing is written.
-        app_.dialogs().MsgBox(
-            QStringLiteral("The signature is larger than 1 MB and was not saved. Shorten it "
-                           "and save again."),
-            mb::Critical, QStringLiteral("Pemlyn Error"));
-        return;
+    // Nothing is written that the next start could not read back: refused whole, before any file.
+    for (const QString& text : {form.txtDisplay.text(), Signature, Tag}) {
+        const QString problem = TextFileProblem(text);
+        if (!problem.isEmpty()) {
+            app_.dialogs().MsgBox(QStringLiteral("The signature ") + problem +
+                                      QStringLiteral(" and was not saved.") +
+                                      (problem == QStringLiteral("is larger than 1 MB")
+                                           ? QStringLiteral(" Shorten it and save again.")
+                                           : QString()),
+                                  mb::Critical, QStringLiteral("Pemlyn Error"));
+            return;
+        }
     }
     try {
         // The signature file first: the caches describe what it holds, so they follow only once it

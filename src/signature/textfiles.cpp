@@ -11,7 +11,12 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #else
+#include "core/tempfiles.h"
+
+#include <QFileInfo>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,11 +174,10 @@ class FdGuard {
         }
     }
     int get() const { return fd_; }
-    // Closes now, reporting the close's own failure (a late write error on some file systems).
-    int close() {
-        const int rc = ::close(fd_);
+    int release() {
+        const int fd = fd_;
         fd_ = -1;
-        return rc;
+        return fd;
     }
 
   private:
@@ -227,6 +231,91 @@ QByteArray readWhole(const QString& path) {
     return bytes;
 }
 
+// The temporary files of a write are ".pemlyn-" and six letters or digits, beside the target.
+constexpr char kTempSuffix[] = "";
+
+void writeAll(int fd, const QByteArray& bytes, const QString& path) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(numberFromErrno(errno), QStringLiteral("write ") + path);
+        }
+        data += n;
+        left -= n;
+    }
+}
+
+// The new content, complete and on disk, in a file that is not the target yet. Preferably an unnamed
+// file (O_TMPFILE), which a crash simply drops; it gets a name only for the moment of the rename.
+// Where the file system has none, a named temporary, held locked, so that a crash leaves a file the
+// next write in that folder recognises and removes. Either way `name` is set once the file has one.
+int writeTemp(const QByteArray& folder, const QByteArray& bytes, const struct stat* old, const QString& path,
+              QByteArray& name, bool unnamed) {
+    int fd = -1;
+    if (unnamed) {
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return -1;  // the caller goes on with a named one, or reports why the folder refuses
+        }
+        ::flock(fd, LOCK_EX);  // nobody else can see the file yet: immediate
+    } else {
+        fd = tempfiles::CreateLockedTemp(folder, kTempSuffix, name);
+        if (fd < 0) {
+            fail(numberFromErrnoOnCreate(errno), QStringLiteral("create beside ") + path);
+        }
+    }
+    FdGuard guard(fd);
+    struct RemoveNamed {
+        const QByteArray& name;
+        bool armed = true;
+        ~RemoveNamed() {
+            if (armed && !name.isEmpty()) {
+                ::unlink(name.constData());
+            }
+        }
+    } removeNamed{name};
+
+    // The new file takes the old one's owner (where we may) and permissions; a new file gets what
+    // an ordinary create would give it.
+    if (old) {
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+            [[maybe_unused]] const int ignored = ::fchown(fd, old->st_uid, old->st_gid);
+        }
+        ::fchmod(fd, old->st_mode & 07777);
+    } else {
+        ::fchmod(fd, 0666 & ~currentUmask());
+    }
+    writeAll(fd, bytes, path);
+    // On disk before the rename, so that a crash leaves the old file or the new one, never an empty
+    // one. EINVAL: a file system that cannot sync (nothing to wait for).
+    if (syncData(fd) != 0 && errno != EINVAL) {
+        fail(numberFromErrno(errno), QStringLiteral("sync ") + path);
+    }
+    if (unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int attempt = 0; name.isEmpty() && attempt < 100; ++attempt) {
+            const QByteArray candidate = tempfiles::RandomTempPath(folder, kTempSuffix);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                name = candidate;
+            } else if (errno != EEXIST) {
+                return -1;  // no /proc to link through: the caller writes a named one instead
+            }
+        }
+        if (name.isEmpty()) {
+            fail(err::PathFileAccess, QStringLiteral("name beside ") + path);
+        }
+    }
+    removeNamed.armed = false;
+    guard.release();
+    return fd;
+}
+
 void writeWhole(const QString& path, const QByteArray& bytes) {
     checkName(path);
     const QByteArray target = followLinks(localPath(path));
@@ -248,60 +337,32 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
         }
     }
 
-    QByteArray temp = folderOf(target) + QByteArrayLiteral("/.pemlyn-XXXXXX");
-    FdGuard fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        fail(numberFromErrnoOnCreate(errno), QStringLiteral("create beside ") + path);
-    }
-    bool renamed = false;
-    struct RemoveTemp {
-        const QByteArray& name;
-        const bool& done;
-        ~RemoveTemp() {
-            if (!done) {
-                ::unlink(name.constData());
-            }
-        }
-    } removeTemp{temp, renamed};
+    const QByteArray folder = folderOf(target);
+    // What writes cut short by a crash left here.
+    tempfiles::RemoveStaleTemps(folder, kTempSuffix);
 
-    // The new file takes the old one's owner (where we may) and permissions; a new file gets what
-    // an ordinary create would give it.
-    if (exists) {
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-            [[maybe_unused]] const int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
+    QByteArray temp;
+    int fd = writeTemp(folder, bytes, exists ? &st : nullptr, path, temp, true);
+    if (fd < 0) {
+        const int e = errno;
+        // Only a folder that cannot have unnamed files (or no /proc to name one) is worth a second try.
+        if (e != EISDIR && e != EOPNOTSUPP && e != EINVAL && e != ENOENT && e != EPERM) {
+            fail(numberFromErrnoOnCreate(e), QStringLiteral("create beside ") + path);
         }
-        ::fchmod(fd.get(), st.st_mode & 07777);
-    } else {
-        ::fchmod(fd.get(), 0666 & ~currentUmask());
-    }
-
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd.get(), data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(numberFromErrno(errno), QStringLiteral("write ") + path);
+        if (e == ENOENT && !QFileInfo(QFile::decodeName(folder)).isDir()) {
+            fail(err::PathNotFound, QStringLiteral("create beside ") + path);
         }
-        data += n;
-        left -= n;
+        fd = writeTemp(folder, bytes, exists ? &st : nullptr, path, temp, false);
     }
-    // On disk before the rename, so that a crash leaves the old file or the new one, never an empty
-    // one. EINVAL: a file system that cannot sync (nothing to wait for).
-    if (syncData(fd.get()) != 0 && errno != EINVAL) {
-        fail(numberFromErrno(errno), QStringLiteral("sync ") + path);
-    }
-    if (fd.close() != 0) {
-        fail(numberFromErrno(errno), QStringLiteral("close ") + path);
-    }
+    // The lock is held through the rename, so that no other writer takes the file for a leftover.
+    FdGuard guard(fd);
     if (::rename(temp.constData(), target.constData()) != 0) {
-        fail(numberFromErrnoOnCreate(errno), QStringLiteral("rename onto ") + path);
+        const int e = errno;
+        ::unlink(temp.constData());
+        fail(numberFromErrnoOnCreate(e), QStringLiteral("rename onto ") + path);
     }
     // The folder is not synced: should a crash undo the rename, the old content is still whole, and the
     // next rotation writes the file again.
-    renamed = true;
 }
 
 #else  // Q_OS_WIN
@@ -411,7 +472,24 @@ QString ReadCacheFile(const QString& path) {
     return text;
 }
 
+QString TextFileProblem(const QString& value) {
+    if (value.contains(QChar(u'\0'))) {
+        return QStringLiteral("holds a NUL character");
+    }
+    // UTF-8 takes at most three bytes for each UTF-16 unit: most texts need no encoding to tell.
+    const qint64 bound = (qint64(value.size()) + 2) * 3;
+    if (bound > kMaxTextFileBytes && EncodeFileText(value + kCrLf).size() > kMaxTextFileBytes) {
+        return QStringLiteral("is larger than 1 MB");
+    }
+    return QString();
+}
+
 void WriteTextFile(const QString& path, const QString& value) {
+    const QString problem = TextFileProblem(value);
+    if (!problem.isEmpty()) {
+        // Written, it would be a file the program refuses to read back.
+        throw TextFileRefused(err::OutOfMemory, problem + QStringLiteral(" and was not written."));
+    }
     writeWhole(path, EncodeFileText(value + kCrLf));
 }
 

@@ -34,11 +34,18 @@ QString ReadTextFile(const QString& path);
 // Reads a cache file back: the text less exactly one final CR LF, so it gives back what was written.
 QString ReadCacheFile(const QString& path);
 
+// Why `value` cannot be written as a text file that ReadTextFile reads back ("is larger than 1 MB",
+// "holds a NUL character"); empty when it can.
+QString TextFileProblem(const QString& value);
+
 // Replaces the whole file by `value` followed by CR LF. Never leaves the file empty or half-written:
 // the text goes to a new file beside it, which is synced and renamed over the old one, keeping its
-// permissions; a symbolic link stays a link and its target gets the text. On failure the old content
+// permissions; a symbolic link stays a link and its target gets the text. The new file has no name
+// until the rename (where the file system allows), else a recognisable one, so that a crash leaves
+// nothing or a leftover that the next write in that folder removes. On failure the old content
 // stays and the error is thrown: 76 when the folder is missing, 70 read-only file or folder, 61 disk
-// full, 75 anything that is not a plain file.
+// full or over the file-size limit, 75 anything that is not a plain file, 7 (TextFileRefused) a value
+// with a TextFileProblem.
 void WriteTextFile(const QString& path, const QString& value);
 
 }  // namespace pemlyn

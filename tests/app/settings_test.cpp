@@ -7,11 +7,15 @@
 #include "support/temp_settings.h"
 #include "support/test_app.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -442,6 +446,82 @@ TEST_F(Settings, DamagedFileLoadsEveryDefault) {
     LoadSettings(*t);
     EXPECT_EQ(s.gSequencer, QStringLiteral("Random"));
     EXPECT_EQ(s.gRecord, 9);
+}
+
+// The settings file found by fuzzing: a "Date" of 64 KB of "a a a ...". Read as a missing date, at
+// once (it used to take seconds and gigabytes).
+TEST_F(Settings, HostileDateOfManyBlanksReadsAsToday) {
+    ASSERT_TRUE(QFile::remove(ts.filePath()) || !QFile::exists(ts.filePath()));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(PEMLYN_FIXTURES_DIR "/hostile/date-blanks-64KB.ini"), ts.filePath()));
+    scramble();
+    LoadSettings(*t);
+    expectFirstRunDefaults();
+}
+
+// Longer than any setting can be: read as the key's default, as if absent. Up to the limit a value
+// is taken as it is.
+TEST_F(Settings, OverlongValuesReadAsTheirDefaults) {
+    const QString atLimit(4096, u'x');
+    const QString overLimit(4097, u'x');
+    const QString numberOverLimit = QStringLiteral("-1") + QString(4095, u' ');
+    for (const char* key : {"Sequencer", "Frequency", "Filename", "DB", "Program", "Date"}) {
+        put(QLatin1String(key), overLimit);
+    }
+    for (const char* key : {"NoTag", "Interval", "Alert", "Record", "Terminate", "Spawn"}) {
+        put(QLatin1String(key), numberOverLimit);
+    }
+    scramble();
+    LoadSettings(*t);
+    expectFirstRunDefaults();
+
+    put(QStringLiteral("Sequencer"), atLimit);
+    put(QStringLiteral("NoTag"), QStringLiteral("-1") + QString(4094, u' '));
+    LoadSettings(*t);
+    EXPECT_EQ(s.gSequencer, atLimit);
+    EXPECT_EQ(s.gNoTag, -1);
+}
+
+// A date is a few words: whatever follows them is never tried as part of it, so a long text costs no
+// more than a short one, and a date before many words still reads.
+TEST_F(Settings, DateBeforeManyWordsStillReads) {
+    QString words;
+    for (int i = 0; i < 1000; ++i) {
+        words += QStringLiteral(" word");
+    }
+    const QDate today(2026, 3, 14);
+    EXPECT_EQ(settingstext::ParseDate(QStringLiteral("1 Feb 2025") + words, QLocale::c(), today),
+              QDate(2025, 2, 1));
+    EXPECT_EQ(settingstext::ParseDate(QStringLiteral("2025-02-01 13:45") + words, QLocale::c(), today),
+              QDate(2025, 2, 1));
+    EXPECT_EQ(settingstext::ParseDate(words, QLocale::c(), today), std::nullopt);
+}
+
+// A settings file that is no plain file: read as an empty store without blocking (a named pipe would
+// wait for a writer for ever), and a save says once that it could not be made.
+TEST_F(Settings, SettingsFileThatIsNoFileGivesDefaultsAndASaveSaysSo) {
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"folder", [](const QString& path) { return QDir().mkpath(path); }},
+        {"named pipe",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestApp run;
+        TempSettings settings{*run};
+        ASSERT_TRUE(c.make(settings.filePath()));
+        LoadSettings(*run);
+        EXPECT_EQ(run->state.gSequencer, QStringLiteral("Static"));
+        EXPECT_EQ(run->gSig.DBFileName, run.home() + QStringLiteral("/Pemlyn32.mdb"));
+        run.dialogs.expectMsgBox(QStringLiteral("Your settings could not be saved: ") + settings.filePath() +
+                                     QStringLiteral(" is not a file."),
+                                 16, QStringLiteral("Pemlyn Error # 75"));
+        SaveSettings(*run);
+        EXPECT_TRUE(run.dialogs.done());
+    }
 }
 
 TEST_F(Settings, SaveSettingsMenuSavesSettingsThenTheSignature) {

@@ -10,11 +10,17 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <iostream>
+#include <random>
 #include <set>
 #include <string>
 
@@ -66,15 +72,37 @@ TEST(EngineChild, DISABLED_Run) {
         for (int i = 1;; ++i) {
             say("ID " + std::to_string(addTagline(*t.rs, QStringLiteral("tagline number %1").arg(i))));
         }
+    } else if (mode == u"create-loop") {  // creates one database after the other until killed
+        for (int i = 1;; ++i) {
+            const QString name = file + QStringLiteral("-%1-%2.mdb").arg(::getpid()).arg(i);
+            auto db = createTaglineDb(name);
+            auto rs = db->OpenRecordset(QStringLiteral("Taglines"));
+            addTagline(*rs, QStringLiteral("the first"));
+            say("CREATED " + std::to_string(i));
+        }
+    } else if (mode == u"full") {  // a disk that fills up: the file-size limit, its signal ignored
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(qEnvironmentVariableIntValue("PEMLYN_ENGINE_LIMIT")),
+                           rlim_t(qEnvironmentVariableIntValue("PEMLYN_ENGINE_LIMIT"))};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        say("RESULT " + std::to_string(errorOf([&] {
+                auto db = createTaglineDb(file);
+                auto rs = db->OpenRecordset(QStringLiteral("Taglines"));
+                for (int i = 1; i < 100000; ++i) {
+                    addTagline(*rs,
+                               QStringLiteral("a tagline long enough to fill a page soon, number %1").arg(i));
+                }
+            })));
     }
 }
 
 class Child {
   public:
-    Child(const QString& mode, const QString& file, bool asNobody = false) {
+    Child(const QString& mode, const QString& file, bool asNobody = false, const QString& limit = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kModeVar), mode);
         env.insert(QString::fromLatin1(kDbVar), file);
+        env.insert(QStringLiteral("PEMLYN_ENGINE_LIMIT"), limit);
         process_.setProcessEnvironment(env);
         const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         QStringList args{QStringLiteral("--gtest_filter=EngineChild.DISABLED_Run"),
@@ -275,6 +303,45 @@ TEST_F(EngineProcessTest, FilesTheUserMayNotReadAndWriteAreRefused) {
                   .expect(QStringLiteral("RESULT")),
               QStringLiteral("0"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("new.mdb"))));
+}
+
+// Killed again and again while it creates databases: a name holds a complete database or nothing,
+// and what a killed creation left behind goes with the next one.
+TEST_F(EngineProcessTest, KillsWhileCreatingLeaveCompleteDatabasesOrNone) {
+    const QString base = path(QStringLiteral("made"));
+    std::mt19937 random(20261213);
+    auto temporaries = [&] {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".pemlyn-"));
+    };
+    for (int run = 0; run < 25; ++run) {
+        Child creator(QStringLiteral("create-loop"), base);
+        ASSERT_NE(creator.expect(QStringLiteral("CREATED")), QStringLiteral("<nothing>"));
+        QThread::usleep(std::uniform_int_distribution<int>(0, 20000)(random));
+        creator.process().kill();
+        creator.process().waitForFinished();
+        // The creations before cleared what earlier kills left: at most the one this kill cut short.
+        EXPECT_LE(temporaries().size(), 1) << temporaries().join(u' ').toStdString();
+    }
+    const QStringList made = QDir(dir.path()).entryList({QStringLiteral("made-*.mdb")}, QDir::Files);
+    EXPECT_GE(made.size(), 25);
+    for (const QString& name : made) {
+        auto t = openTaglines(path(name));
+        EXPECT_LE(t.rs->RecordCount(), 1) << name.toStdString();
+    }
+    createTaglineDb(path(QStringLiteral("last.mdb"))).reset();
+    EXPECT_EQ(temporaries(), QStringList{});
+}
+
+// A full disk (here the file-size limit, whose signal is ignored as the program ignores it) is
+// "not enough space on disk", when creating as when adding.
+TEST_F(EngineProcessTest, AFullDiskIsNotEnoughSpace) {
+    for (const char* limit : {"1024", "65536"}) {
+        SCOPED_TRACE(limit);
+        const QString file = path(QStringLiteral("full-%1.mdb").arg(QLatin1String(limit)));
+        EXPECT_EQ(Child(QStringLiteral("full"), file, false, QString::fromLatin1(limit))
+                      .expect(QStringLiteral("RESULT")),
+                  QString::number(err::DiskFullDb));
+    }
 }
 
 }  // namespace

@@ -52,16 +52,71 @@ TEST_F(EngineTest, CreatedFileHasTheDaoSchemaAndIsReadableByPlainSqlite) {
     EXPECT_EQ(raw.one(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
 }
 
+// Every entry of a folder, hidden ones too.
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A one-table schema, and the first recordset that completes a new database.
+std::shared_ptr<Recordset> complete(Database& db) {
+    auto td = db.CreateTableDef(QStringLiteral("Taglines"));
+    td->AppendField(td->CreateField(QStringLiteral("TagText"), dbText, 255));
+    db.AppendTableDef(td);
+    return db.OpenRecordset(QStringLiteral("Taglines"));
+}
+
 TEST_F(EngineTest, CreateAddsMdbToANameWithoutExtensionAndReturnsItOpen) {
     auto db = DBEngine::Workspaces(0)->CreateDatabase(path(QStringLiteral("SortedDB")),
                                                       QString::fromLatin1(dbLangGeneral));
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("SortedDB.mdb"))));
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("SortedDB"))));
     EXPECT_EQ(db->Name(), path(QStringLiteral("SortedDB.mdb")));
     EXPECT_TRUE(db->isOpen());
+    complete(*db);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("SortedDB.mdb"))));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("SortedDB"))));
 
     auto other = DBEngine::Workspaces(0)->CreateDatabase(path(QStringLiteral("tags.db")), QString());
+    complete(*other);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("tags.db"))));
+}
+
+// A new database is built under a temporary name beside its own and takes its name only when its
+// first recordset opens, complete: a crash or a failure before leaves nothing under the name.
+TEST_F(EngineTest, NewDatabaseTakesItsNameOnlyWhenComplete) {
+    const QString file = path(QStringLiteral("new.mdb"));
+    auto db = DBEngine::Workspaces(0)->CreateDatabase(file, QString::fromLatin1(dbLangGeneral));
+    EXPECT_FALSE(QFile::exists(file));
+    const QStringList building = entriesOf(dir.path());
+    ASSERT_EQ(building.size(), 1) << building.join(u' ').toStdString();
+    EXPECT_TRUE(building.front().startsWith(QStringLiteral(".pemlyn-"))) << building.front().toStdString();
+    auto rs = complete(*db);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(entriesOf(dir.path()).filter(QStringLiteral(".pemlyn-")), QStringList{})
+        << "no temporary file left";
+    rs->AddNew();
+    rs->SetValue(QStringLiteral("TagText"), QStringLiteral("kept"));
+    rs->Update();
+    rs->Close();
+    db->Close();
+    EXPECT_EQ(RawDb(file).one(QStringLiteral("SELECT TagText FROM Taglines")), QStringLiteral("kept"));
+    EXPECT_EQ(RawDb(file).one(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+
+    // Closed before it was complete: dropped, and the name can be created again.
+    const QString dropped = path(QStringLiteral("dropped.mdb"));
+    DBEngine::Workspaces(0)->CreateDatabase(dropped, QString())->Close();
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("new.mdb")});
+    createTaglineDb(dropped).reset();
+    EXPECT_TRUE(QFile::exists(dropped));
+
+    // The name taken by someone else while the database was built: refused, nothing overwritten.
+    const QString taken = path(QStringLiteral("taken.mdb"));
+    auto late = DBEngine::Workspaces(0)->CreateDatabase(taken, QString());
+    writeFile(taken, "someone else's");
+    EXPECT_EQ(errorOf([&] { complete(*late); }), err::DatabaseExists);
+    late.reset();
+    QFile f(taken);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("someone else's"));
+    EXPECT_EQ(entriesOf(dir.path()).filter(QStringLiteral(".pemlyn-")), QStringList{});
 }
 
 TEST_F(EngineTest, CreateRefusesAnExistingFileAndLeavesItUntouched) {

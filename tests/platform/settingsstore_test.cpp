@@ -1,14 +1,20 @@
 // The per-user settings store on real INI files.
 #include "platform/settingsstore.h"
+#include "core/error.h"
 #include "support/temp_settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace pemlyn {
 namespace {
@@ -225,13 +231,78 @@ TEST(IniSettingsStore, KeepsWhatCanBeReadBeforeDamage) {
               QStringLiteral(" 42"));
 }
 
-TEST(IniSettingsStore, FolderInPlaceOfTheFileGivesDefaults) {
-    TempSettings ts;
-    ASSERT_TRUE(QDir().mkpath(ts.filePath()));
-    EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("Alert"), QStringLiteral("0")),
-              QStringLiteral("0"));
-    ts.store.SaveSetting(kApp, kSection, QStringLiteral("Alert"), QStringLiteral("1"));
-    EXPECT_TRUE(QFileInfo(ts.filePath()).isDir());
+// Something else than a plain file where the settings file belongs is never opened (a pipe would
+// block the program for ever): every key reads as absent, a save says why it failed, and the thing
+// stays as it was.
+TEST(IniSettingsStore, SomethingElseThanAFileGivesDefaultsAndRefusesTheSave) {
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        std::function<bool(const QFileInfo&)> still;
+    } cases[] = {
+        {"folder", [](const QString& path) { return QDir().mkpath(path); },
+         [](const QFileInfo& info) { return info.isDir(); }},
+        {"named pipe",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         [](const QFileInfo& info) { return info.exists() && !info.isFile() && !info.isDir(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempSettings ts;
+        ASSERT_TRUE(c.make(ts.filePath()));
+        EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("Alert"), QStringLiteral("0")),
+                  QStringLiteral("0"));
+        try {
+            ts.store.SaveSetting(kApp, kSection, QStringLiteral("Alert"), QStringLiteral("1"));
+            ADD_FAILURE() << "saved into something that is no file";
+        } catch (const PemlynError& e) {
+            EXPECT_EQ(e.number(), err::PathFileAccess);
+            EXPECT_EQ(e.description(), ts.filePath() + QStringLiteral(" is not a file"));
+        }
+        EXPECT_TRUE(c.still(QFileInfo(ts.filePath())));
+    }
+}
+
+TEST(IniSettingsStoreChild, DISABLED_SaveIntoAFileTheUserMayNotWrite) {
+    const QString file = qEnvironmentVariable("PEMLYN_SETTINGS_FILE");
+    if (file.isEmpty()) {
+        GTEST_SKIP() << "run by IniSettingsStore.AFileTheUserMayNotWriteRefusesTheSave";
+    }
+    IniSettingsStore store(file);
+    EXPECT_EQ(store.GetSetting(kApp, kSection, QStringLiteral("Record"), QString()), QStringLiteral(" 7"));
+    try {
+        store.SaveSetting(kApp, kSection, QStringLiteral("Record"), QStringLiteral(" 8"));
+        ADD_FAILURE() << "saved into a file the user may not write";
+    } catch (const PemlynError& e) {
+        EXPECT_EQ(e.number(), err::PathFileAccess);
+        EXPECT_EQ(e.description(), file + QStringLiteral(" could not be written"));
+    }
+}
+
+// As an ordinary user, since root may write anything.
+TEST(IniSettingsStore, AFileTheUserMayNotWriteRefusesTheSave) {
+    QTemporaryDir dir(QStringLiteral("/tmp/pemlyn-settings-XXXXXX"));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7555)));
+    const QString file = dir.filePath(QStringLiteral("Pemlyn.ini"));
+    writeFile(file, "[Settings]\nRecord=\" 7\"\n");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions(0x6444)));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PEMLYN_SETTINGS_FILE"), file);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+         QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+         QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=IniSettingsStoreChild.DISABLED_SaveIntoAFileTheUserMayNotWrite")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    IniSettingsStore store(file);
+    EXPECT_EQ(store.GetSetting(kApp, kSection, QStringLiteral("Record"), QString()), QStringLiteral(" 7"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The tag picker on real tagline databases.
 #include "platform/random.h"
+#include "support/engine_support.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 
@@ -236,6 +237,30 @@ TEST_F(ChangeTag, TaglineLosesSurroundingBlanksOnly) {
     EXPECT_EQ(t->frmMain.txtDisplay.text(), QStringLiteral("Jane Doe\r\nspaced out"));
     t->gSig.ChangeTag();
     EXPECT_EQ(t->gSig.Tag, QStringLiteral("\ttabbed \r\n"));
+}
+
+// A foreign file can hold a tagline longer than the engine keeps (3 MB, say): it is refused before it
+// reaches the draft, and so before anything is written with it.
+TEST_F(ChangeTag, TaglineLongerThanTheEngineKeepsIsRefused) {
+    openDb(8);
+    const QString file = t->gSig.DBFileName;
+    t->gSig.CloseDB();
+    ASSERT_EQ(RawDb(file, true)
+                  .exec(QStringLiteral("UPDATE Taglines SET TagText = printf('%.*c', 3000000, 'x') "
+                                       "WHERE ID = 4; UPDATE Taglines SET TagText = printf('%.*c', 255, "
+                                       "'y') WHERE ID = 5")),
+              0);
+    t->gSig.OpenDB(file);
+    ASSERT_TRUE(t->gSig.DBIsOpen);
+    t->state.gRecord = 3;
+    t.dialogs.expectMsgBox(QStringLiteral("Tagline # 4 is longer than 255 characters and was not used."), 16,
+                           QStringLiteral("Pemlyn Critical Error"));
+    t->gSig.ChangeTag();
+    EXPECT_EQ(t->state.gRecord, 4);
+    expectNothingPicked();
+    // The limit itself is fine.
+    t->gSig.ChangeTag();
+    EXPECT_EQ(t->gSig.Tag, QString(255, u'y'));
 }
 
 TEST_F(ChangeTag, TableWithoutRecordIdIndexShowsItsNumber) {

@@ -19,6 +19,30 @@ struct ChildResult {
 ChildResult RunChildTest(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env,
                          bool asNobody);
 
+// A disabled test of this program running in a child process while the parent goes on: to be killed
+// in the middle of its work. Killed when it goes out of scope.
+class RunningChild {
+  public:
+    RunningChild(const std::string& test, const std::vector<std::pair<std::string, std::string>>& env);
+    ~RunningChild();
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
+
+    // Waits until the child printed a line starting with `prefix`; false when it ended first.
+    bool waitForLine(const std::string& prefix);
+    // SIGKILL, then waits for the child's end.
+    void kill();
+    // What it printed so far.
+    const std::string& output() const { return output_; }
+
+  private:
+    bool readMore();
+    int pid_ = -1;
+    int fd_ = -1;
+    std::string output_;
+    size_t scanned_ = 0;
+};
+
 // The user id RunChildTest uses for "nobody".
 constexpr unsigned kNobody = 65534;
 

@@ -283,9 +283,13 @@ TEST_F(SignatureCommands, ABodyLargerThanTheProgramReadsBackIsRefusedBeforeAnyth
     EXPECT_FALSE(QFile::exists(t->state.gTagCachePath));
 
     // One byte less fits, and reads back.
-    const QString largest(int(kMaxTextFileBytes) - 2, QLatin1Char('x'));
+    // The largest body whose whole signature file (body, line break, tagline, line break) still fits.
+    const QString tag = QStringLiteral("First tagline");
+    const QString largest(int(kMaxTextFileBytes) - 4 - tag.size(), QLatin1Char('x'));
     f.txtSignatureEditor.setText(largest);
+    f.txtDisplay.setText(largest + kCrLf + tag);
     f.cmdSaveSig.press();
+    EXPECT_EQ(bytesOf(sigPath).size(), kMaxTextFileBytes);
     t->gSig.Signature.clear();
     t->gSig.StripSig();
     EXPECT_EQ(t->gSig.Signature, largest);

@@ -338,6 +338,36 @@ TEST_F(SignatureFiles, SaveRefusedWithoutAUsableNameWritesNothing) {
     EXPECT_FALSE(QFile::exists(tagCache()));
 }
 
+// Nothing is written that the next start would refuse to read: the save is refused whole, with a box.
+TEST_F(SignatureFiles, SaveRefusesWhatTheNextStartCouldNotRead) {
+    const QString huge(kMaxTextFileBytes, u'x');
+    const QString nul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    const struct {
+        const char* what;
+        QString body;
+        QString tag;
+        QString problem;
+    } cases[] = {
+        {"a body over 1 MB", huge, QStringLiteral("tag"),
+         QStringLiteral("is larger than 1 MB and was not saved. Shorten it and save again.")},
+        {"a tagline over 1 MB", QStringLiteral("body"), huge,
+         QStringLiteral("is larger than 1 MB and was not saved. Shorten it and save again.")},
+        {"a NUL in the tagline", QStringLiteral("body"), nul,
+         QStringLiteral("holds a NUL character and was not saved.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(sigPath, "old\r\n");
+        setRecord(c.body, c.tag);
+        t.dialogs.expectMsgBox(QStringLiteral("The signature ") + c.problem, 16,
+                               QStringLiteral("Pemlyn Error"));
+        t->gSig.SaveSig();
+        EXPECT_EQ(bytesOf(sigPath), QByteArray("old\r\n"));
+        EXPECT_FALSE(QFile::exists(sigCache()));
+        EXPECT_FALSE(QFile::exists(tagCache()));
+    }
+}
+
 TEST_F(SignatureFiles, SaveFindsTheTaglineAndRemembersItsRecordAndDay) {
     OpenTaglineDb(t, {QStringLiteral("First"), QStringLiteral("Second tagline"), QStringLiteral("Third")});
     struct Case {

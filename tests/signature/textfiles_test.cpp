@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +181,67 @@ TEST_F(TextFiles, FailedWritesKeepTheOldContentAndLeaveNoTemporaryFile) {
 
     EXPECT_EQ(bytesOf("old.txt"), QByteArray("old\r\n"));
     EXPECT_EQ(entries(), before);
+}
+
+// What a program would refuse to read back is never written: the old content stays.
+TEST_F(TextFiles, WritesNothingThatCouldNotBeReadBack) {
+    writeBytes("old.txt", "old\r\n");
+    const struct {
+        const char* what;
+        QString value;
+        QString problem;
+    } cases[] = {
+        {"over 1 MB with its line break", QString(kMaxTextFileBytes - 1, u'a'),
+         QStringLiteral("is larger than 1 MB")},
+        {"over 1 MB once encoded", QString(kMaxTextFileBytes / 2, u'\u00e9'),
+         QStringLiteral("is larger than 1 MB")},
+        {"a NUL", QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"),
+         QStringLiteral("holds a NUL character")},
+        {"just fits", QString(kMaxTextFileBytes - 2, u'a'), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TextFileProblem(c.value), c.problem);
+        if (c.problem.isEmpty()) {
+            WriteTextFile(path("fits.txt"), c.value);
+            EXPECT_EQ(ReadCacheFile(path("fits.txt")), c.value);
+            continue;
+        }
+        try {
+            WriteTextFile(path("old.txt"), c.value);
+            ADD_FAILURE() << "written";
+        } catch (const TextFileRefused& e) {
+            EXPECT_EQ(e.number(), err::OutOfMemory);
+            EXPECT_EQ(e.reason(), c.problem + QStringLiteral(" and was not written."));
+        }
+        EXPECT_EQ(bytesOf("old.txt"), QByteArray("old\r\n"));
+    }
+}
+
+// A write cut short by a crash may leave a temporary file beside the target; the next write in that
+// folder removes it, but never one that a writer still holds, nor anything else.
+TEST_F(TextFiles, LeftoversOfCrashedWritesGoWithTheNextWrite) {
+    for (const char* name : {".pemlyn-Ab3xY9", ".pemlyn-000000", ".pemlyn-Held42", ".pemlyn-toolong7",
+                             ".pemlyn-Ab3xY9.mdb", ".pemlyn-", "notes.txt"}) {
+        writeBytes(QString::fromLatin1(name), "partial");
+    }
+    ASSERT_TRUE(QFile::link(path("notes.txt"), path(".pemlyn-Link00")));
+    // Another writer, still at work.
+    const int held = ::open(QFile::encodeName(path(".pemlyn-Held42")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    WriteTextFile(path("sig.txt"), QStringLiteral("new"));
+    EXPECT_EQ(entries(), (QStringList{QStringLiteral(".pemlyn-"), QStringLiteral(".pemlyn-Ab3xY9.mdb"),
+                                      QStringLiteral(".pemlyn-Held42"), QStringLiteral(".pemlyn-Link00"),
+                                      QStringLiteral(".pemlyn-toolong7"), QStringLiteral("notes.txt"),
+                                      QStringLiteral("sig.txt")}));
+    EXPECT_EQ(bytesOf("notes.txt"), QByteArray("partial"));
+    ::close(held);
+
+    // Once its writer is gone, it goes too.
+    WriteTextFile(path("sig.txt"), QStringLiteral("newer"));
+    EXPECT_FALSE(entries().contains(QStringLiteral(".pemlyn-Held42")));
 }
 
 TEST_F(TextFiles, ReadFailuresCarryTheirNumbers) {

@@ -7,6 +7,8 @@ using namespace pemlyn::engine;
 std::shared_ptr<Database> createTaglineDb(const QString& path, TaglineIndexes indexes) {
     auto db = DBEngine::Workspaces(0)->CreateDatabase(path, QString::fromLatin1(dbLangGeneral));
     CreateTaglineTable(*db, indexes);
+    // Complete, as CreateDB completes a new database: opening the table gives the file its name.
+    db->OpenRecordset(QStringLiteral("Taglines"))->Close();
     return db;
 }
 

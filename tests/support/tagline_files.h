@@ -12,7 +12,8 @@ namespace pemlyn::test {
 
 using pemlyn::TaglineIndexes;
 
-// Creates `path` with the table "Taglines" and the chosen indexes, and returns it open.
+// Creates `path` with the table "Taglines" and the chosen indexes, complete under its name, and
+// returns it open.
 std::shared_ptr<engine::Database> createTaglineDb(const QString& path, TaglineIndexes indexes = {});
 
 // Creates `path` holding `texts` as records 1, 2, 3 ..., and closes it again.

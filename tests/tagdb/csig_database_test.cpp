@@ -193,6 +193,148 @@ TEST(OpenDB, RefusedFilesShowTheEngineNumber) {
     }
 }
 
+const QString kMissingIndex =
+    QStringLiteral("Your Database is missing a required index.\r\nReopening the previous database.");
+
+QString damagedText(const QString& path) {
+    return QStringLiteral("The tagline database ") + path +
+           QStringLiteral(
+               " is damaged and cannot be used.\r\nPlease choose another one with Database | Select DB.");
+}
+
+QString copyHostile(TestApp& t, const char* name) {
+    const QString path = t.path(QString::fromLatin1(name));
+    EXPECT_TRUE(
+        QFile::copy(QStringLiteral(PEMLYN_FIXTURES_DIR "/hostile/") + QString::fromLatin1(name), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// The files found by fuzzing, opened as at start-up with nothing open: a box that says what is wrong
+// and leaves the file as it was, or a database that works; either way the user can go on and choose
+// another one.
+TEST(OpenDB, HostileFilesGiveAClearBoxOrOpen) {
+    struct Case {
+        const char* name;
+        const char* text;  // nullptr: the damaged box
+        const char* title;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"positions-hang.mdb", nullptr, "Pemlyn Database Error #3049", false},
+        {"refused-but-rewritten.mdb", nullptr, "Pemlyn Database Error #3049", false},
+        {"rowidcol.mdb", "Undocumented Error # 3259", "Pemlyn Critical Error - OpenDB Routine", false},
+        {"movenext-cycle.mdb", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApp t;
+        const QString path = copyHostile(t, c.name);
+        const QByteArray before = fileHash(path);
+        cSig& sig = t->gSig;
+        sig.DBFileName = QStringLiteral("from settings");
+        if (!c.opens) {
+            t.dialogs.expectMsgBox(c.text ? QString::fromLatin1(c.text) : damagedText(path), 16,
+                                   QString::fromLatin1(c.title));
+        }
+        sig.OpenDB(path);
+        EXPECT_EQ(sig.DBIsOpen != 0, c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(sig.DBFileName, QStringLiteral("from settings"));
+            EXPECT_EQ(fileHash(path), before);
+        }
+        // Another database can be chosen at once.
+        const QString good = makeDb(t, QStringLiteral("good.mdb"), {QStringLiteral("Still here")});
+        sig.OpenDB(good);
+        EXPECT_EQ(sig.DBIsOpen, True);
+        EXPECT_EQ(sig.DBFileName, good);
+        EXPECT_EQ(t->frmMain.dtaTagline.Recordset()->ReadRows(0, 5).size(), 1u);
+    }
+}
+
+// A damaged file chosen while another database is open: the damaged box, and the previous database
+// is open again.
+TEST(OpenDB, DamagedFileReopensThePreviousDatabase) {
+    TestApp t;
+    const QString good = makeDb(t, QStringLiteral("good.mdb"), {QStringLiteral("Good one")});
+    const QString damaged = copyHostile(t, "positions-hang.mdb");
+    cSig& sig = t->gSig;
+    sig.OpenDB(good);
+    t.dialogs.expectMsgBox(damagedText(damaged), 16, QStringLiteral("Pemlyn Database Error #3049"));
+    sig.OpenDB(damaged);
+    EXPECT_EQ(sig.DBIsOpen, True);
+    EXPECT_EQ(sig.DBFileName, good);
+    EXPECT_EQ(t->frmMain.dtaTagline.DatabaseName(), good);
+}
+
+// A "Taglines" table that lacks what the program needs is refused at once, with the engine's number,
+// rather than failing in the middle of a rotation later.
+TEST(OpenDB, TaglinesTableWithoutWhatTheProgramNeedsIsRefused) {
+    const QString kIndexes = QStringLiteral(
+        "CREATE INDEX RecordID ON Taglines (ID); CREATE UNIQUE INDEX PrimaryKey ON Taglines (TagText);");
+    struct Case {
+        const char* what;
+        QString sql;
+        int number;  // 0: it opens
+    };
+    const Case cases[] = {
+        {"as the program makes it",
+         QStringLiteral(
+             "CREATE TABLE Taglines (ID INTEGER PRIMARY KEY AUTOINCREMENT, TagText VARCHAR(255));") +
+             kIndexes,
+         0},
+        {"without RecordID: the tag picker reports it",
+         QStringLiteral("CREATE TABLE Taglines (ID INTEGER PRIMARY KEY, TagText TEXT);"
+                        "CREATE UNIQUE INDEX PrimaryKey ON Taglines (TagText);"),
+         0},
+        {"no ID",
+         QStringLiteral("CREATE TABLE Taglines (Num INTEGER PRIMARY KEY, TagText TEXT);"
+                        "CREATE UNIQUE INDEX PrimaryKey ON Taglines (TagText);"),
+         3265},
+        {"no TagText",
+         QStringLiteral("CREATE TABLE Taglines (ID INTEGER PRIMARY KEY, Words TEXT);"
+                        "CREATE UNIQUE INDEX PrimaryKey ON Taglines (Words);"),
+         3265},
+        {"ID not the record number",
+         QStringLiteral("CREATE TABLE Taglines (ID INTEGER, TagText TEXT);") + kIndexes, 3259},
+        {"ID a text", QStringLiteral("CREATE TABLE Taglines (ID TEXT PRIMARY KEY, TagText TEXT);") + kIndexes,
+         3259},
+        {"TagText a number",
+         QStringLiteral("CREATE TABLE Taglines (ID INTEGER PRIMARY KEY, TagText INTEGER);") + kIndexes, 3259},
+        {"PrimaryKey on the number",
+         QStringLiteral("CREATE TABLE Taglines (ID INTEGER PRIMARY KEY, TagText TEXT);"
+                        "CREATE UNIQUE INDEX PrimaryKey ON Taglines (ID);"),
+         3015},
+        {"PrimaryKey not unique",
+         QStringLiteral("CREATE TABLE Taglines (ID INTEGER PRIMARY KEY, TagText TEXT);"
+                        "CREATE INDEX PrimaryKey ON Taglines (TagText);"),
+         3015},
+        {"RecordID on the text",
+         QStringLiteral("CREATE TABLE Taglines (ID INTEGER PRIMARY KEY, TagText TEXT);"
+                        "CREATE INDEX RecordID ON Taglines (TagText); CREATE UNIQUE INDEX PrimaryKey ON "
+                        "Taglines (TagText);"),
+         3015},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestApp t;
+        const QString path = t.path(QStringLiteral("foreign.mdb"));
+        ASSERT_EQ(test::RawDb(path).exec(c.sql), SQLITE_OK);
+        const QByteArray before = fileHash(path);
+        if (c.number == 3015) {
+            t.dialogs.expectMsgBox(kMissingIndex, 16, QStringLiteral("Pemlyn Database Error #3015"));
+        } else if (c.number != 0) {
+            t.dialogs.expectMsgBox(QStringLiteral("Undocumented Error # ") + QString::number(c.number), 16,
+                                   kOpenTitle);
+        }
+        t->gSig.OpenDB(path);
+        EXPECT_EQ(t->gSig.DBIsOpen != 0, c.number == 0);
+        if (c.number != 0) {
+            EXPECT_EQ(fileHash(path), before);
+        }
+    }
+}
+
 TEST(OpenDB, GenuineJetFileIsRefusedAndLeftAlone) {
     for (const char* fixture : {"jet3-sample.mdb", "jet4-empty.mdb", "jet4-sample.mdb"}) {
         SCOPED_TRACE(fixture);
