@@ -52,6 +52,12 @@ class Progress {
     virtual bool Report(long done, long total) = 0;
 };
 
+// Work shown nowhere, never cancelled: for dialogs that have no window to show it in.
+class SilentProgress : public Progress {
+  public:
+    bool Report(long, long) override { return true; }
+};
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;

@@ -27,6 +27,8 @@ class WindowSystemGate {
     WindowSystem* open();
     // Null until open() has succeeded.
     WindowSystem* current() const { return system_; }
+    // From now on open() brings nothing up: a run for scripts shows no window, even on a desktop.
+    void stayWindowless() { tried_ = true; }
     // Ends the window system and its windows (before the forms they show go away).
     void close();
 

@@ -4,10 +4,13 @@
 
 #include "app/appcontext.h"
 #include "signature/csig.h"
+#include "tagdb/dbfiles.h"
 #include "tagdb/jetfile.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace pemlyn {
 
@@ -18,6 +21,7 @@ namespace {
 const QString kTable = QStringLiteral("Taglines");
 const QString kTagText = QStringLiteral("TagText");
 const QString kImportTitle = QStringLiteral("Import Taglines");
+const QString kExportTitle = QStringLiteral("Export Taglines");
 // Taglines between two reports to the progress window: often enough for Cancel to answer at once.
 constexpr long kReportEvery = 256;
 // Taglines read from the database at a time.
@@ -35,7 +39,8 @@ QString importFailure(const QString& path, const PemlynError& e) {
         case err::PermissionDenied:
             return QStringLiteral("The file ") + path + QStringLiteral(" cannot be read.");
         case err::ObjectNotFound:
-            return QStringLiteral("The database ") + path + QStringLiteral(" holds no table with a text column.");
+            return QStringLiteral("The database ") + path +
+                   QStringLiteral(" holds no table with a text column.");
         case err::Unrecognized:
         case err::ItemNotFound:
             return e.description();
@@ -48,7 +53,9 @@ QString importFailure(const QString& path, const PemlynError& e) {
 // that is half-way through the import.
 class TimerRest {
   public:
-    explicit TimerRest(TimerState& timer) : timer_(timer), enabled_(timer.enabled()) { timer_.setEnabled(false); }
+    explicit TimerRest(TimerState& timer) : timer_(timer), enabled_(timer.enabled()) {
+        timer_.setEnabled(false);
+    }
     ~TimerRest() { timer_.setEnabled(enabled_); }
     TimerRest(const TimerRest&) = delete;
     TimerRest& operator=(const TimerRest&) = delete;
@@ -60,7 +67,8 @@ class TimerRest {
 
 }  // namespace
 
-std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines, Progress& progress) {
+std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
+                                         Progress& progress) {
     const std::shared_ptr<engine::Recordset> rs = db.OpenRecordset(kTable, engine::dbOpenTable);
     const long total = static_cast<long>(taglines.size());
     ImportSummary summary;
@@ -115,7 +123,8 @@ bool isSqliteFile(const QString& path) {
 }
 
 QStringList readTaglineDatabase(const QString& path) {
-    auto db = engine::DBEngine::Workspaces(0)->OpenDatabase(path, true, true);
+    // As "Select DB" opens it: a read-only open cannot read a database that keeps a write-ahead log.
+    auto db = engine::DBEngine::Workspaces(0)->OpenDatabase(path, true, false);
     auto rs = db->OpenRecordset(kTable, engine::dbOpenTable);
     rs->setIndex(QStringLiteral("RecordID"));
     QStringList taglines;
@@ -172,7 +181,8 @@ std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& pat
 }
 
 QString ImportSummaryText(const ImportSummary& summary) {
-    return QStringLiteral("Taglines added: %1\r\nSkipped as duplicates: %2\r\nSkipped as too long or empty: %3")
+    return QStringLiteral(
+               "Taglines added: %1\r\nSkipped as duplicates: %2\r\nSkipped as too long or empty: %3")
         .arg(summary.added)
         .arg(summary.duplicates)
         .arg(summary.unusable);
@@ -186,6 +196,12 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
                              QStringLiteral("No Database Loaded"));
         return result;
     }
+    if (SameFile(path, sig.DBFileName)) {
+        app.dialogs().MsgBox(QStringLiteral("The database ") + path +
+                                 QStringLiteral(" is the one in use: its taglines are all there already."),
+                             mb::Exclamation, kImportTitle);
+        return result;
+    }
     FrmMain& form = app.frmMain;
     TimerRest rest(form.tmrMain);
     try {
@@ -194,7 +210,9 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
             result.outcome = ImportOutcome::Cancelled;
             return result;
         }
-        if (taglines->isEmpty()) {
+        const bool nothing = std::all_of(taglines->cbegin(), taglines->cend(),
+                                         [](const QString& text) { return text.trimmed().isEmpty(); });
+        if (nothing) {
             app.dialogs().MsgBox(QStringLiteral("The file ") + path +
                                      QStringLiteral(" holds no taglines.\r\nNo tagline was added."),
                                  mb::Exclamation, kImportTitle);
@@ -217,9 +235,10 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
         result.outcome = ImportOutcome::Done;
         result.summary = *summary;
     } catch (const PemlynError& e) {
-        app.dialogs().MsgBox(QStringLiteral("The taglines could not be imported.\r\n") + importFailure(path, e) +
-                                 QStringLiteral("\r\nNo tagline was added."),
-                             mb::Critical, QStringLiteral("Pemlyn Import Error #") + QString::number(e.number()));
+        app.dialogs().MsgBox(QStringLiteral("The taglines could not be imported.\r\n") +
+                                 importFailure(path, e) + QStringLiteral("\r\nNo tagline was added."),
+                             mb::Critical,
+                             QStringLiteral("Pemlyn Import Error #") + QString::number(e.number()));
     }
     return result;
 }
@@ -243,9 +262,50 @@ long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind ki
     return static_cast<long>(taglines.size());
 }
 
+namespace {
+
+QString writeFailure(int number) {
+    switch (number) {
+        case err::PermissionDenied:
+            return QStringLiteral("The file or its folder may not be written.");
+        case err::PathNotFound:
+            return QStringLiteral("The folder does not exist.");
+        case err::DiskFull:
+            return QStringLiteral("The disk is full.");
+        default:
+            return QStringLiteral("That name does not lead to a file that can be written.");
+    }
+}
+
+}  // namespace
+
+std::optional<long> ExportToFile(AppContext& app, const QString& path, TaglineFileKind kind,
+                                 ExportOrder order) {
+    if (app.gSig.DBIsOpen == 0 || !app.gSig.recordset()) {
+        app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
+                             QStringLiteral("No Database Loaded"));
+        return std::nullopt;
+    }
+    if (SameFile(path, app.gSig.DBFileName)) {
+        app.dialogs().MsgBox(QStringLiteral("The database ") + path +
+                                 QStringLiteral(" is the one in use: the taglines need another file."),
+                             mb::Critical, kExportTitle);
+        return std::nullopt;
+    }
+    try {
+        return ExportOpenDatabase(app, path, kind, order);
+    } catch (const PemlynError& e) {
+        app.dialogs().MsgBox(QStringLiteral("The taglines could not be written to ") + path +
+                                 QStringLiteral(".\r\n") + writeFailure(e.number()),
+                             mb::Critical,
+                             QStringLiteral("Pemlyn Export Error #") + QString::number(e.number()));
+        return std::nullopt;
+    }
+}
+
 TaglineFileKind ExportKindForName(const QString& path) {
     return path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? TaglineFileKind::TextList
-                                                                       : TaglineFileKind::Fortune;
+                                                                      : TaglineFileKind::Fortune;
 }
 
 }  // namespace pemlyn

@@ -26,11 +26,12 @@ struct ImportSummary {
 
 // Adds the taglines to the table "Taglines" of `db` in one transaction, reporting to `progress` as it
 // goes. Cancelled (null) or failed (thrown PemlynError), nothing is added.
-std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines, Progress& progress);
+std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
+                                         Progress& progress);
 
-// The taglines of a tagline database of ours, a legacy database, a fortune file or a text list. For a legacy database without the
-// column "Taglines"."TagText" the user chooses a table and column; null when that was cancelled.
-// Throws PemlynError (TaglineFileRefused for a file that is no text).
+// The taglines of a tagline database of ours, a legacy database, a fortune file or a text list. For a legacy
+// database without the column "Taglines"."TagText" the user chooses a table and column; null when that was
+// cancelled. Throws PemlynError (TaglineFileRefused for a file that is no text).
 std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path);
 
 enum class ImportOutcome { Done, Cancelled, Failed };
@@ -51,6 +52,10 @@ enum class ExportOrder { ByRecordNumber, ByText };
 // Writes every tagline of the open database to `path`, in the order of "RecordID" or "PrimaryKey";
 // the number written. Throws PemlynError (91 with no database open).
 long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind kind, ExportOrder order);
+
+// The same, with its failures reported in a box; the number written, or null after a box.
+std::optional<long> ExportToFile(AppContext& app, const QString& path, TaglineFileKind kind,
+                                 ExportOrder order);
 
 // The kind of file `--export` writes: a text list for a name ending in ".txt", else a fortune file.
 TaglineFileKind ExportKindForName(const QString& path);

@@ -31,19 +31,6 @@ bool noDatabase(AppContext& app) {
     return true;
 }
 
-QString writeFailure(int number) {
-    switch (number) {
-        case err::PermissionDenied:
-            return QStringLiteral("The file or its folder may not be written.");
-        case err::PathNotFound:
-            return QStringLiteral("The folder does not exist.");
-        case err::DiskFull:
-            return QStringLiteral("The disk is full.");
-        default:
-            return QStringLiteral("That name does not lead to a file that can be written.");
-    }
-}
-
 }  // namespace
 
 void mnuDBImport_Click(AppContext& app) {
@@ -59,12 +46,6 @@ void mnuDBImport_Click(AppContext& app) {
     app.dialogs().ShowOpen(dialog);
     const QString name = dialog.FileName;
     if (name.isEmpty()) {
-        return;
-    }
-    if (SameFile(name, app.gSig.DBFileName)) {
-        app.dialogs().MsgBox(QStringLiteral("The database ") + name +
-                                 QStringLiteral(" is the one in use: its taglines are all there already."),
-                             mb::Exclamation, kImportTitle);
         return;
     }
     const ImportResult result = ImportIntoOpenDatabase(app, name);
@@ -88,13 +69,8 @@ void mnuDBExport_Click(AppContext& app) {
     if (name.isEmpty()) {
         return;
     }
-    const TaglineFileKind kind = dialog.FilterIndex == 2 ? TaglineFileKind::Fortune : TaglineFileKind::TextList;
-    if (SameFile(name, app.gSig.DBFileName)) {
-        app.dialogs().MsgBox(QStringLiteral("The database ") + name +
-                                 QStringLiteral(" is the one in use: the taglines need another file."),
-                             mb::Critical, kExportTitle);
-        return;
-    }
+    const TaglineFileKind kind =
+        dialog.FilterIndex == 2 ? TaglineFileKind::Fortune : TaglineFileKind::TextList;
     if (QFileInfo::exists(name) &&
         app.dialogs().MsgBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
                              mb::OkCancel + mb::Exclamation, kExportTitle) != mb::Ok) {
@@ -107,26 +83,23 @@ void mnuDBExport_Click(AppContext& app) {
     if (order != mb::Yes && order != mb::No) {
         return;
     }
-    try {
-        const long written = ExportOpenDatabase(app, name, kind,
-                                                order == mb::Yes ? ExportOrder::ByText : ExportOrder::ByRecordNumber);
-        QString text = QStringLiteral("%1 taglines were written to ").arg(written) + name + QLatin1Char('.');
-        if (kind == TaglineFileKind::Fortune) {
-            text += QStringLiteral("\r\nRun strfile on it to make the index that fortune reads.");
-        }
-        app.dialogs().MsgBox(text, mb::Information, kExportTitle);
-    } catch (const PemlynError& e) {
-        app.dialogs().MsgBox(QStringLiteral("The taglines could not be written to ") + name +
-                                 QStringLiteral(".\r\n") + writeFailure(e.number()),
-                             mb::Critical, QStringLiteral("Pemlyn Export Error #") + QString::number(e.number()));
+    const std::optional<long> written =
+        ExportToFile(app, name, kind, order == mb::Yes ? ExportOrder::ByText : ExportOrder::ByRecordNumber);
+    if (!written) {
+        return;
     }
+    QString text = QStringLiteral("%1 taglines were written to ").arg(*written) + name + QLatin1Char('.');
+    if (kind == TaglineFileKind::Fortune) {
+        text += QStringLiteral("\r\nRun strfile on it to make the index that fortune reads.");
+    }
+    app.dialogs().MsgBox(text, mb::Information, kExportTitle);
 }
 
 QString NewDatabaseFor(const AppContext& app, const QString& jetFile) {
-    const QString base = QFileInfo(jetFile).completeBaseName();
-    for (int i = 0;; ++i) {
-        const QString candidate = app.programDir + QLatin1Char('/') + base +
-                                  (i == 0 ? QString() : QString::number(i)) + QStringLiteral(".mdb");
+    const QString base = app.programDir + QLatin1Char('/') + QFileInfo(jetFile).completeBaseName();
+    for (int i = 1;; ++i) {
+        const QString candidate =
+            base + (i == 1 ? QString() : QStringLiteral(" (%1)").arg(i)) + QStringLiteral(".mdb");
         const QFileInfo info(candidate);
         if (!info.exists() && !info.isSymLink()) {
             return candidate;
@@ -137,7 +110,7 @@ QString NewDatabaseFor(const AppContext& app, const QString& jetFile) {
 void OfferJetImport(AppContext& app, const QString& jetFile) {
     const QString target = NewDatabaseFor(app, jetFile);
     const int answer = app.dialogs().MsgBox(
-        jetFile + QStringLiteral(" is a database of the old program, which cannot be used as it is.\r\n") +
+        jetFile + QStringLiteral(" is an old Jet (Access) database, which Pemlyn cannot use as it is.\r\n") +
             QStringLiteral("Import its taglines into the new database ") + target +
             QStringLiteral("? The old file stays as it is."),
         mb::OkCancel + mb::Question, QStringLiteral("Select the Database to Use"));
@@ -152,7 +125,8 @@ void OfferJetImport(AppContext& app, const QString& jetFile) {
         if (!taglines) {
             return;
         }
-        auto db = engine::DBEngine::Workspaces(0)->CreateDatabase(target, QString::fromLatin1(engine::dbLangGeneral));
+        auto db = engine::DBEngine::Workspaces(0)->CreateDatabase(target,
+                                                                  QString::fromLatin1(engine::dbLangGeneral));
         created = true;
         CreateTaglineTable(*db);
         {
@@ -165,16 +139,17 @@ void OfferJetImport(AppContext& app, const QString& jetFile) {
         if (created) {
             RemoveDatabaseFiles(target);
         }
-        app.dialogs().MsgBox(QStringLiteral("The taglines could not be imported from ") + jetFile +
-                                 QStringLiteral(".\r\n") + e.description() +
-                                 QStringLiteral("\r\nThe database in use stays as it was."),
-                             mb::Critical, QStringLiteral("Pemlyn Import Error #") + QString::number(e.number()));
+        app.dialogs().MsgBox(
+            QStringLiteral("The taglines could not be imported from ") + jetFile + QStringLiteral(".\r\n") +
+                e.description() + QStringLiteral("\r\nThe database in use stays as it was."),
+            mb::Critical, QStringLiteral("Pemlyn Import Error #") + QString::number(e.number()));
         return;
     }
     if (!summary) {
         RemoveDatabaseFiles(target);
-        app.dialogs().MsgBox(QStringLiteral("The import was cancelled.\r\nThe database in use stays as it was."),
-                             mb::Information, kImportTitle);
+        app.dialogs().MsgBox(
+            QStringLiteral("The import was cancelled.\r\nThe database in use stays as it was."),
+            mb::Information, kImportTitle);
         return;
     }
     app.gSig.OpenDB(target);

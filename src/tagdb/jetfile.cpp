@@ -67,9 +67,9 @@ void checkFile(const QString& path) {
 
 // ---- libmdb, in whichever process does the reading ----
 
-bool emitText(const Emit& emit, const char* text) {
+bool emitText(const Emit& send, const char* text) {
     const auto length = static_cast<std::uint32_t>(std::strlen(text));
-    return emit(length, text);
+    return send(length, text);
 }
 
 bool isTextColumn(const MdbColumn* column) {
@@ -105,7 +105,9 @@ struct Table {
     }
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
-    MdbColumn* column(unsigned i) const { return static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i)); }
+    MdbColumn* column(unsigned i) const {
+        return static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+    }
     MdbTableDef* def;
 };
 
@@ -122,7 +124,7 @@ struct Handle {
 };
 
 // Emits the table and column name of every text column; false when the file cannot be read.
-bool listColumns(const QByteArray& path, const Emit& emit) {
+bool listColumns(const QByteArray& path, const Emit& send) {
     Handle file(path);
     if (!file.mdb) {
         return false;
@@ -134,18 +136,19 @@ bool listColumns(const QByteArray& path, const Emit& emit) {
         }
         for (unsigned i = 0; i < table.def->num_cols; ++i) {
             const MdbColumn* column = table.column(i);
-            if (isTextColumn(column) && !(emitText(emit, entry->object_name) && emitText(emit, column->name))) {
+            if (isTextColumn(column) &&
+                !(emitText(send, entry->object_name) && emitText(send, column->name))) {
                 return false;
             }
         }
         return true;
     });
-    return read && emit(kEnd, nullptr);
+    return read && send(kEnd, nullptr);
 }
 
 // Emits every value of the column; false when the file cannot be read.
 bool readColumn(const QByteArray& path, const QByteArray& tableName, const QByteArray& columnName,
-                const Emit& emit) {
+                const Emit& send) {
     Handle file(path);
     if (!file.mdb) {
         return false;
@@ -171,7 +174,7 @@ bool readColumn(const QByteArray& path, const QByteArray& tableName, const QByte
             mdb_rewind_table(table.def);
             while (mdb_fetch_row(table.def)) {
                 value.back() = '\0';
-                if (!emitText(emit, value.data())) {
+                if (!emitText(send, value.data())) {
                     return false;
                 }
             }
@@ -181,7 +184,7 @@ bool readColumn(const QByteArray& path, const QByteArray& tableName, const QByte
     if (!read) {
         return false;
     }
-    return found ? emit(kEnd, nullptr) : emit(kMissing, nullptr);
+    return found ? send(kEnd, nullptr) : send(kMissing, nullptr);
 }
 
 // ---- the records, back in the program ----
@@ -252,6 +255,8 @@ std::optional<QByteArray> readInChild(const std::function<bool(const Emit&)>& wo
         }
         // Texts as UTF-8, whatever the environment asks of libmdb.
         ::setenv("MDB_ICONV", "UTF-8", 1);
+        // A Jet 3 file's texts in its own code page, not one the environment names.
+        ::unsetenv("MDB_JET3_CHARSET");
         const int fd = pipeFds[1];
         const bool ok = work([fd](std::uint32_t length, const char* bytes) {
             const bool record = length == kEnd || length == kMissing;
@@ -342,7 +347,7 @@ bool IsJetFile(const QString& path) {
 
 std::vector<JetColumn> JetTextColumns(const QString& path) {
     const QByteArray local = QFile::encodeName(path);
-    const Records records = read(path, [&](const Emit& emit) { return listColumns(local, emit); });
+    const Records records = read(path, [&](const Emit& send) { return listColumns(local, send); });
     if (records.texts.size() % 2 != 0) {
         throw PemlynError(err::Unrecognized, damaged(path));
     }
@@ -358,7 +363,7 @@ QStringList ReadJetColumn(const QString& path, const JetColumn& column) {
     const QByteArray table = column.table.toUtf8();
     const QByteArray name = column.column.toUtf8();
     const Records records =
-        read(path, [&](const Emit& emit) { return readColumn(local, table, name, emit); });
+        read(path, [&](const Emit& send) { return readColumn(local, table, name, send); });
     if (records.missing) {
         throw PemlynError(err::ItemNotFound,
                           QStringLiteral("The file %1 has no text column %2 in a table %3.")

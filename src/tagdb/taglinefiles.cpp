@@ -122,7 +122,11 @@ TaglineFileKind DetectTaglineFile(const QString& path) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         while (!file.atEnd() && file.pos() < kMaxTaglineFileBytes) {
-            const QByteArray line = file.readLine(4096).trimmed();
+            // The separator as the split takes it: "%" and nothing else but the line break.
+            QByteArray line = file.readLine(4096);
+            while (line.endsWith('\n') || line.endsWith('\r')) {
+                line.chop(1);
+            }
             if (line == "%") {
                 return TaglineFileKind::Fortune;
             }
@@ -226,9 +230,9 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw PemlynError(file.error() == QFileDevice::PermissionsError ? err::PermissionDenied
-                                                                         : err::PathFileAccess,
-                          file.errorString());
+        throw PemlynError(
+            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
+            file.errorString());
     }
     const QByteArray bytes = EncodeFileText(text);
     if (file.write(bytes) != bytes.size()) {
@@ -236,9 +240,9 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
         throw PemlynError(err::DiskFull, QStringLiteral("Disk full"));
     }
     if (!file.commit()) {
-        throw PemlynError(file.error() == QFileDevice::PermissionsError ? err::PermissionDenied
-                                                                         : err::PathFileAccess,
-                          file.errorString());
+        throw PemlynError(
+            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
+            file.errorString());
     }
 }
 

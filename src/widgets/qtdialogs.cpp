@@ -287,21 +287,31 @@ std::unique_ptr<Progress> QtDialogs::ShowProgress(const QString& text, const QSt
     return std::make_unique<QtProgress>(parentWindow(), text, title.isEmpty() ? kAppTitle : title);
 }
 
+std::unique_ptr<QInputDialog> CreateChoiceDialog(QWidget* parent, const QString& prompt, const QString& title,
+                                                 const QStringList& items) {
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(title.isEmpty() ? kAppTitle : title);
+    dialog->setFont(classicUiFont());
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setLabelText(textForWidget(prompt));
+    dialog->setComboBoxItems(items);
+    dialog->setComboBoxEditable(false);
+    if (!items.isEmpty()) {
+        dialog->setTextValue(items.front());
+    }
+    return dialog;
+}
+
 int QtDialogs::ChooseItem(const QString& prompt, const QString& title, const QStringList& items) {
     if (items.isEmpty()) {
         return -1;
     }
-    QInputDialog dialog(parentWindow());
-    dialog.setWindowTitle(title.isEmpty() ? kAppTitle : title);
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setLabelText(textForWidget(prompt));
-    dialog.setComboBoxItems(items);
-    dialog.setComboBoxEditable(false);
-    dialog.setTextValue(items.front());
-    if (dialog.exec() != QDialog::Accepted) {
+    const std::unique_ptr<QInputDialog> dialog = CreateChoiceDialog(parentWindow(), prompt, title, items);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    if (dialog->exec() != QDialog::Accepted) {
         return -1;
     }
-    return static_cast<int>(items.indexOf(dialog.textValue()));
+    return static_cast<int>(items.indexOf(dialog->textValue()));
 }
 
 double QtScreen::widthTwips() const {

@@ -3,10 +3,13 @@
 // modal windows, pop-up menus and help.
 #include "core/ports.h"
 
+#include <QInputDialog>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 namespace pemlyn {
 
@@ -20,6 +23,10 @@ constexpr long FileMustExist = 0x1000;
 constexpr long CreatePrompt = 0x2000;
 constexpr long NoReadOnlyReturn = 0x8000;
 }  // namespace ofn
+
+// The list a user picks one item of (a legacy database's table and column), the first one chosen.
+std::unique_ptr<QInputDialog> CreateChoiceDialog(QWidget* parent, const QString& prompt, const QString& title,
+                                                 const QStringList& items);
 
 class QtDialogs : public Dialogs {
   public:

@@ -69,7 +69,7 @@ class ScriptedDialogs : public Dialogs {
         std::function<void(CommonDialogState&)> dialogAction;
         std::function<void(FormState&)> formAction;
         std::function<void(MenuItemState&)> menuAction;
-        QStringList items;
+        QStringList items{};
     };
     Step next(Shown::Kind kind, const QString& what);
     std::deque<Step> script_;

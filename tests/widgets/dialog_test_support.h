@@ -49,7 +49,7 @@ class WindowDialogs : public Dialogs {
     void EnterWhatsThisMode() override { ADD_FAILURE() << "unexpected What's This? mode"; }
     std::unique_ptr<Progress> ShowProgress(const QString& text, const QString&) override {
         ADD_FAILURE() << "unexpected progress window: " << text.toStdString();
-        return nullptr;
+        return std::make_unique<SilentProgress>();
     }
     int ChooseItem(const QString& prompt, const QString&, const QStringList&) override {
         ADD_FAILURE() << "unexpected choice: " << prompt.toStdString();
