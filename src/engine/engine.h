@@ -189,6 +189,10 @@ class Recordset {
     // edited record. A refused record stays pending, as in DAO; any move, seek or setIndex drops a
     // pending record.
     void Update();
+    // AddNew, SetValue(field, text) and Update in one step, for adding many records of one text
+    // field at a time: the same rules and refusals, except that a text equal to another record's
+    // is no error but false. A pending record is dropped.
+    bool AddText(const QString& field, const QString& text);
     void CancelUpdate();
     void Delete();  // deletes the current record; afterwards there is no current record
     void Close();

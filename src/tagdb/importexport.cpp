@@ -84,16 +84,9 @@ std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList
                 ++summary.unusable;
                 continue;
             }
-            rs->AddNew();
-            rs->SetValue(kTagText, text);
-            try {
-                rs->Update();
+            if (rs->AddText(kTagText, text)) {
                 ++summary.added;
-            } catch (const PemlynError& e) {
-                rs->CancelUpdate();
-                if (e.number() != err::DuplicateKey) {
-                    throw;
-                }
+            } else {
                 ++summary.duplicates;
             }
         }

@@ -486,6 +486,14 @@ TEST_F(ImportExport, ExportWritesEitherOrderAndTheFileImportsBackToTheSameSet) {
     EXPECT_EQ(fortuneFile.readAll(), QByteArray("Alpha\n%\nBeta\n%\n\xc3\xa9"
                                                 "clair\n%\nmango\n%\nzebra\n%\n"));
     fortuneFile.close();
+    // strfile takes it as it is and counts five sayings.
+    if (const QString strfile = QStandardPaths::findExecutable(QStringLiteral("strfile")); !strfile.isEmpty()) {
+        QProcess run;
+        run.start(strfile, {fortune});
+        ASSERT_TRUE(run.waitForFinished());
+        EXPECT_EQ(run.exitCode(), 0);
+        EXPECT_TRUE(run.readAllStandardOutput().contains("There were 5 strings")) << "strfile's count";
+    }
 
     // An existing file is replaced only when the user says so.
     t.dialogs.expectShowOpen([&](CommonDialogState& d) { d.FileName = list; });
