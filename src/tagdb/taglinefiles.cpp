@@ -222,6 +222,10 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
     if (!info.absoluteDir().exists()) {
         throw PemlynError(err::PathNotFound, QStringLiteral("Path not found"));
     }
+    // Said plainly rather than as whatever the temporary file beside it fails with.
+    if ((info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable()) {
+        throw PemlynError(err::PermissionDenied, QStringLiteral("Permission denied"));
+    }
     const bool fortune = kind == TaglineFileKind::Fortune;
     QString text;
     for (const QString& tagline : taglines) {

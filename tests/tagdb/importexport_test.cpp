@@ -1,6 +1,7 @@
 // Taglines in and out through the Database menu: text lists, fortune files, legacy Jet databases and
 // our own databases, into the open database, with scripted dialogs on real files.
 #include "tagdb/importexport.h"
+#include "support/child_test.h"
 #include "support/engine_support.h"
 #include "support/test_app.h"
 #include "tagdb/importmenu.h"
@@ -487,7 +488,8 @@ TEST_F(ImportExport, ExportWritesEitherOrderAndTheFileImportsBackToTheSameSet) {
                                                 "clair\n%\nmango\n%\nzebra\n%\n"));
     fortuneFile.close();
     // strfile takes it as it is and counts five sayings.
-    if (const QString strfile = QStandardPaths::findExecutable(QStringLiteral("strfile")); !strfile.isEmpty()) {
+    if (const QString strfile = QStandardPaths::findExecutable(QStringLiteral("strfile"));
+        !strfile.isEmpty()) {
         QProcess run;
         run.start(strfile, {fortune});
         ASSERT_TRUE(run.waitForFinished());
@@ -549,6 +551,51 @@ TEST_F(ImportExport, WithoutADatabaseBothCommandsSaySo) {
         item->press();
     }
     EXPECT_TRUE(t.dialogs.done());
+}
+
+// Run as the unprivileged user "nobody": root reads and writes whatever the permission bits say.
+TEST(ImportExportChild, DISABLED_UnreadableSourcesAndUnwritableTargetsAreRefused) {
+    TestApp t;
+    const QString active = t.path(QStringLiteral("active.mdb"));
+    makeTaglineFile(active, {QStringLiteral("Alpha")});
+    t->gSig.OpenDB(active);
+    ASSERT_EQ(t->gSig.DBIsOpen, -1);
+
+    const QString list = t.path(QStringLiteral("secret.txt"));
+    const QString jet = t.path(QStringLiteral("secret.mdb"));
+    writeFile(list, "Hidden\n");
+    ASSERT_TRUE(QFile::copy(kJetDir + QStringLiteral("jet4-sample.mdb"), jet));
+    for (const QString& source : {list, jet}) {
+        ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::WriteOwner));
+        t.dialogs.expectMsgBox(QStringLiteral("The taglines could not be imported.\r\nThe file ") + source +
+                                   QStringLiteral(" cannot be read.\r\nNo tagline was added."),
+                               mb::Critical, QStringLiteral("Pemlyn Import Error #70"));
+        EXPECT_EQ(ImportIntoOpenDatabase(*t, source).outcome, ImportOutcome::Failed);
+    }
+
+    const QString readOnly = t.path(QStringLiteral("kept.txt"));
+    writeFile(readOnly, "Kept\r\n");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    const QString closedFolder = t.path(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkdir(closedFolder));
+    ASSERT_TRUE(QFile::setPermissions(closedFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    for (const QString& target : {readOnly, closedFolder + QStringLiteral("/out.txt")}) {
+        t.dialogs.expectMsgBox(QStringLiteral("The taglines could not be written to ") + target +
+                                   QStringLiteral(".\r\nThe file or its folder may not be written."),
+                               mb::Critical, QStringLiteral("Pemlyn Export Error #70"));
+        EXPECT_FALSE(ExportToFile(*t, target, TaglineFileKind::TextList, ExportOrder::ByText));
+    }
+    EXPECT_TRUE(t.dialogs.done());
+    QFile kept(readOnly);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("Kept\r\n"));
+    EXPECT_EQ(QDir(closedFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(ImportExportAsUser, UnreadableSourcesAndUnwritableTargetsAreRefused) {
+    const ChildOutcome child = RunDisabledTest(
+        "ImportExportChild.DISABLED_UnreadableSourcesAndUnwritableTargetsAreRefused", {}, true);
+    EXPECT_TRUE(child.passed()) << child.output;
 }
 
 // The sayings of a fortune file as its strfile index finds them: the text between two offsets, the
