@@ -41,7 +41,8 @@ void rewriteOnStandardError(const QString& text, bool last) {
 
 class ConsoleProgress : public Progress {
   public:
-    ConsoleProgress(QString line, ConsoleDialogs::Writer write, std::chrono::milliseconds delay, bool terminal)
+    ConsoleProgress(QString line, ConsoleDialogs::Writer write, std::chrono::milliseconds delay,
+                    bool terminal)
         : line_(std::move(line)), write_(std::move(write)), delay_(delay), terminal_(terminal) {
         clock_.start();
     }

@@ -17,7 +17,8 @@ constexpr qint64 kMaxTaglineFileBytes = 64LL * 1024 * 1024;
 // A file refused for its content; `reason()` completes "The file <path> ".
 class TaglineFileRefused : public PemlynError {
   public:
-    TaglineFileRefused(int number, QString reason) : PemlynError(number, reason), reason_(std::move(reason)) {}
+    TaglineFileRefused(int number, QString reason)
+        : PemlynError(number, reason), reason_(std::move(reason)) {}
     const QString& reason() const { return reason_; }
 
   private:

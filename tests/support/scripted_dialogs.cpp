@@ -220,7 +220,8 @@ std::unique_ptr<Progress> ScriptedDialogs::ShowProgress(const QString& text, con
     if (step.kind == Shown::Kind::Progress) {
         EXPECT_EQ(title.toStdString(), step.title.toStdString()) << "progress window title";
     }
-    return std::make_unique<ScriptedProgress>(reports_, step.kind == Shown::Kind::Progress ? step.answer : -1);
+    return std::make_unique<ScriptedProgress>(reports_,
+                                              step.kind == Shown::Kind::Progress ? step.answer : -1);
 }
 
 int ScriptedDialogs::ChooseItem(const QString& prompt, const QString& title, const QStringList& items) {
