@@ -112,7 +112,22 @@ struct Table {
 };
 
 struct Handle {
-    explicit Handle(const QByteArray& path) : mdb(mdb_open(path.constData(), MDB_NOFLAGS)) {}
+    explicit Handle(const QByteArray& path) : mdb(mdb_open(path.constData(), MDB_NOFLAGS)) {
+#ifndef Q_OS_WIN
+        // libmdb reads the texts of a Jet 3 file as Windows-1252 unless it is told otherwise; the
+        // file names its own code page in its header. (Only ever in the reader's own process.)
+        if (mdb && IS_JET3(mdb) && mdb->f->code_page != 0 && mdb->f->code_page != 1252) {
+            const QByteArray codePage = "CP" + QByteArray::number(mdb->f->code_page);
+            const iconv_t known = iconv_open("UTF-8", codePage.constData());
+            if (known != reinterpret_cast<iconv_t>(-1)) {
+                iconv_close(known);
+                mdb_close(mdb);
+                ::setenv("MDB_JET3_CHARSET", codePage.constData(), 1);
+                mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+            }
+        }
+#endif
+    }
     ~Handle() {
         if (mdb) {
             mdb_close(mdb);
