@@ -173,6 +173,11 @@ std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& pat
     return ReadJetColumn(path, *column);
 }
 
+bool HoldsTaglines(const QStringList& texts) {
+    return std::any_of(texts.cbegin(), texts.cend(),
+                       [](const QString& text) { return !text.trimmed().isEmpty(); });
+}
+
 QString ImportSummaryText(const ImportSummary& summary) {
     return QStringLiteral(
                "Taglines added: %1\r\nSkipped as duplicates: %2\r\nSkipped as too long or empty: %3")
@@ -203,9 +208,7 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
             result.outcome = ImportOutcome::Cancelled;
             return result;
         }
-        const bool nothing = std::all_of(taglines->cbegin(), taglines->cend(),
-                                         [](const QString& text) { return text.trimmed().isEmpty(); });
-        if (nothing) {
+        if (!HoldsTaglines(*taglines)) {
             app.dialogs().MsgBox(QStringLiteral("The file ") + path +
                                      QStringLiteral(" holds no taglines.\r\nNo tagline was added."),
                                  mb::Exclamation, kImportTitle);

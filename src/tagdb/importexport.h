@@ -34,6 +34,9 @@ std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList
 // cancelled. Throws PemlynError (TaglineFileRefused for a file that is no text).
 std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path);
 
+// Whether any of the texts is more than blanks.
+bool HoldsTaglines(const QStringList& texts);
+
 enum class ImportOutcome { Done, Cancelled, Failed };
 struct ImportResult {
     ImportOutcome outcome = ImportOutcome::Failed;

@@ -125,6 +125,13 @@ void OfferJetImport(AppContext& app, const QString& jetFile) {
         if (!taglines) {
             return;
         }
+        if (!HoldsTaglines(*taglines)) {
+            app.dialogs().MsgBox(
+                QStringLiteral("The file ") + jetFile +
+                    QStringLiteral(" holds no taglines.\r\nThe database in use stays as it was."),
+                mb::Exclamation, kImportTitle);
+            return;
+        }
         auto db = engine::DBEngine::Workspaces(0)->CreateDatabase(target,
                                                                   QString::fromLatin1(engine::dbLangGeneral));
         created = true;

@@ -438,6 +438,18 @@ TEST_F(ImportExport, SelectDbOnALegacyFileOffersANewDatabaseAndLeavesTheLegacyFi
     EXPECT_EQ(t->gSig.DBIsOpen, -1);
     EXPECT_FALSE(QFileInfo::exists(expected));
 
+    // A column without taglines: said, and no new file.
+    t.dialogs.expectShowOpen([&](CommonDialogState& d) { d.FileName = legacy; });
+    t.dialogs.expectMsgBox(question, mb::OkCancel + mb::Question,
+                           QStringLiteral("Select the Database to Use"));
+    t.dialogs.expectChoice(kImportTitle, kFixtureColumns, static_cast<int>(kFixtureColumns.size()) - 2);
+    t.dialogs.expectMsgBox(QStringLiteral("The file ") + legacy +
+                               QStringLiteral(" holds no taglines.\r\nThe database in use stays as it was."),
+                           mb::Exclamation, kImportTitle);
+    f.mnuDBSelect.press();
+    EXPECT_EQ(t->gSig.DBFileName, active);
+    EXPECT_FALSE(QFileInfo::exists(expected));
+
     // Accepted: the new database holds the column's taglines and is the active one.
     t.dialogs.expectShowOpen([&](CommonDialogState& d) { d.FileName = legacy; });
     t.dialogs.expectMsgBox(question, mb::OkCancel + mb::Question,
