@@ -1,9 +1,10 @@
 // The tagline store's commands as the user gives them: "Compact / Sort" on 10 000 and 100 000
 // taglines (goal: under 2 s at 100 000), and one "&Add", one "&Edit" and one "&Delete" through the
 // editor's buttons on 100 000 taglines (goal: each under 10 ms), with the window's tagline list
-// following every change the way the real list does.
+// following every change the way the real list does; and "Import Taglines" of 100 000 lines.
 #include "app/appcontext.h"
 #include "app/wiring.h"
+#include "tagdb/importexport.h"
 #include "taglinegen.h"
 #include "widgets/taglinelist.h"
 #include "windowlessports.h"
@@ -145,3 +146,39 @@ void editorArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_EditorCommand)->Apply(editorArgs);
 
 }  // namespace
+
+// "Import Taglines" of a text list of 100 000 new lines into an empty database and into one of
+// 100 000 taglines (goal: each under 2 s): reading and decoding the file, the duplicate checks, the
+// one transaction, and the list's refresh afterwards.
+void BM_ImportTextList(benchmark::State& state) {
+    const int64_t existing = state.range(0);
+    constexpr int kLines = 100000;
+    static QTemporaryDir made;
+    const QString list = made.filePath(QStringLiteral("import-%1.txt").arg(kLines));
+    if (!QFile::exists(list)) {
+        QFile file(list);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the text list");
+            return;
+        }
+        // Numbers beyond every generated database: none of them is stored yet.
+        for (int i = 1; i <= kLines; ++i) {
+            file.write(generatedTagline(1000000 + i).toUtf8() + "\r\n");
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<Run>(existing);
+        state.ResumeTiming();
+        const ImportResult result = ImportIntoOpenDatabase(*run->app, list);
+        state.PauseTiming();
+        if (result.outcome != ImportOutcome::Done || result.summary.added != kLines) {
+            state.SkipWithError(("the import failed: " + run->real.lastBox.toStdString()).c_str());
+            break;
+        }
+        run.reset();
+        state.ResumeTiming();
+    }
+    state.counters["existing"] = static_cast<double>(existing);
+}
+BENCHMARK(BM_ImportTextList)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-          libsqlite3-dev sqlite3 libicu-dev libgtest-dev libbenchmark-dev fortune-mod fortunes-min
+          libsqlite3-dev sqlite3 libicu-dev libgtest-dev libbenchmark-dev mdbtools-dev
+          fortune-mod fortunes-min
           fonts-dejavu-core xvfb xauth)
 
 missing=()

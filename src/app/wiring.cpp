@@ -9,6 +9,7 @@
 #include "signature/timer.h"
 #include "tagdb/dbmenu.h"
 #include "tagdb/editor.h"
+#include "tagdb/importmenu.h"
 #include "ui/mainhandlers.h"
 #include "ui/statuslogic.h"
 
@@ -57,6 +58,8 @@ void WireApplication(AppContext& app) {
     f.mnuDBCreate.onClick = [a] { mnuDBCreate_Click(*a); };
     f.mnuDBSaveAs.onClick = [a] { mnuDBSaveAs_Click(*a); };
     f.mnuDBSort.onClick = [a] { mnuDBSort_Click(*a); };
+    f.mnuDBImport.onClick = [a] { mnuDBImport_Click(*a); };
+    f.mnuDBExport.onClick = [a] { mnuDBExport_Click(*a); };
 
     // Tagline editor.
     f.cmdAdd.onClick = [a] { cmdAdd_Click(*a); };

@@ -3,7 +3,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,20 @@ std::vector<int> Buttons(int style);
 int DefaultAnswer(int style);
 }  // namespace mb
 
+// A long piece of work shown to the user, who may cancel it. It is shown until it is destroyed.
+class Progress {
+  public:
+    virtual ~Progress() = default;
+    // `done` of `total` steps are done. False once the user has asked to cancel.
+    virtual bool Report(long done, long total) = 0;
+};
+
+// Work shown nowhere, never cancelled: for dialogs that have no window to show it in.
+class SilentProgress : public Progress {
+  public:
+    bool Report(long, long) override { return true; }
+};
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
@@ -61,6 +77,11 @@ class Dialogs {
     virtual void PopupMenu(MenuItemState& menu, int style) = 0;
     // The "What's This?" mode: the next click on a control shows its help topic.
     virtual void EnterWhatsThisMode() = 0;
+    // A progress window with Cancel for a long piece of work; it lets window events run while it
+    // reports, so that Cancel can be clicked. Short work shows nothing.
+    virtual std::unique_ptr<Progress> ShowProgress(const QString& text, const QString& title) = 0;
+    // Lets the user choose one of `items`; its index, or -1 when cancelled.
+    virtual int ChooseItem(const QString& prompt, const QString& title, const QStringList& items) = 0;
 };
 
 class Clock {

@@ -424,6 +424,12 @@ void Database::CommitTrans() {
     open(connection_).exec("COMMIT");
 }
 
+void Database::Rollback() {
+    Connection& c = open(connection_);
+    c.exec("ROLLBACK");
+    c.changed();
+}
+
 std::shared_ptr<TableDef> Database::TableDefs(const QString& name) {
     Connection& c = open(connection_);
     {

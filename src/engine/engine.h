@@ -97,10 +97,11 @@ class Database : public std::enable_shared_from_this<Database> {
     // records have no record number the engine can reach. The first one opened on a new database
     // completes it: the file takes its own name then (3204 when that name was taken meanwhile).
     std::shared_ptr<Recordset> OpenRecordset(const QString& table, int type = dbOpenTable);
-    // The changes between BeginTrans and CommitTrans reach the file together, in one commit; a file
-    // closed before CommitTrans keeps none of them. Not nested.
+    // The changes between BeginTrans and CommitTrans reach the file together, in one commit; Rollback,
+    // or a file closed before CommitTrans, keeps none of them. Not nested.
     void BeginTrans();
     void CommitTrans();
+    void Rollback();
     // TableDefs(name): the definition of a table in the file, its fields (the record number with
     // dbAutoIncrField) and indexes; 3265 when there is no such table.
     std::shared_ptr<TableDef> TableDefs(const QString& name);
@@ -188,6 +189,10 @@ class Recordset {
     // edited record. A refused record stays pending, as in DAO; any move, seek or setIndex drops a
     // pending record.
     void Update();
+    // AddNew, SetValue(field, text) and Update in one step, for adding many records of one text
+    // field at a time: the same rules and refusals, except that a text equal to another record's
+    // is no error but false. A pending record is dropped.
+    bool AddText(const QString& field, const QString& text);
     void CancelUpdate();
     void Delete();  // deletes the current record; afterwards there is no current record
     void Close();

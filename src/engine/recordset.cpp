@@ -614,6 +614,54 @@ void Recordset::Update() {
     }
 }
 
+bool Recordset::AddText(const QString& field, const QString& text) {
+    Connection& c = d_->conn();
+    if (c.readOnly()) {
+        fail(err::ReadOnlyDb);
+    }
+    const int i = d_->fieldIndex(field);
+    const FieldInfo& f = d_->fields[i];
+    if (f.isRowid) {
+        fail(err::FieldNotUpdatable, f.name);
+    }
+    d_->dropPending();
+    // Every other field of ours is the record number or a required text: one left Null refuses the record.
+    for (const FieldInfo& other : d_->fields) {
+        if (&other != &f && !other.isRowid && other.isText) {
+            fail(err::FieldIsNull, d_->table + u'.' + other.name);
+        }
+    }
+    if (f.isText) {
+        if (text.size() > f.size) {
+            fail(err::FieldTooSmall);
+        }
+        if (text.isEmpty()) {
+            fail(err::ZeroLength, d_->table + u'.' + f.name);
+        }
+    }
+    // One statement is atomic by itself: no savepoint is needed around it.
+    Statement s = c.query(QStringLiteral("INSERT INTO %1 (%2) VALUES (?1)").arg(d_->quotedTable, f.quoted));
+    s.bind(1, text);
+    try {
+        s.run();
+    } catch (const PemlynError& e) {
+        if (e.number() == err::DuplicateKey) {
+            return false;
+        }
+        throw;
+    }
+    const qint64 rowid = sqlite3_last_insert_rowid(c.db());
+    c.changed();
+    if (rowid > std::numeric_limits<qint32>::max()) {
+        Statement undo =
+            c.query(QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(d_->quotedTable, d_->rowidName));
+        undo.bind(1, rowid);
+        undo.run();
+        fail(err::Overflow);
+    }
+    return true;
+}
+
 void Recordset::CancelUpdate() {
     d_->conn();
     if (d_->editMode == 0) {

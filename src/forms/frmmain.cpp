@@ -17,6 +17,9 @@ FrmMain::FrmMain(QObject* parent)
       mnuDBSaveAs(mnuDB.add(QStringLiteral("mnuDBSaveAs"), QStringLiteral("Save DB as"))),
       mnuDBBar1(mnuDB.add(QStringLiteral("mnuDBBar1"), QStringLiteral("-"))),
       mnuDBSort(mnuDB.add(QStringLiteral("mnuDBSort"), QStringLiteral("Compact / Sort"))),
+      mnuDBBar2(mnuDB.add(QStringLiteral("mnuDBBar2"), QStringLiteral("-"))),
+      mnuDBImport(mnuDB.add(QStringLiteral("mnuDBImport"), QStringLiteral("Import Taglines"))),
+      mnuDBExport(mnuDB.add(QStringLiteral("mnuDBExport"), QStringLiteral("Export Taglines"))),
       mnuSetupSeq(mnuSetup.add(QStringLiteral("mnuSetupSeq"), QStringLiteral("Sequencer Settings"))),
       mnuSetupRandom(mnuSetupSeq.add(QStringLiteral("mnuSetupRandom"), QStringLiteral("Random"))),
       mnuSetupSequential(mnuSetupSeq.add(QStringLiteral("mnuSetupSequential"), QStringLiteral("Sequential"))),
@@ -95,6 +98,8 @@ FrmMain::FrmMain(QObject* parent)
                                                     {&cmdVariable, 307},
                                                     {&cmdDelete, 308},
                                                     {&sbTop, 500},
+                                                    {&mnuDBImport, 401},
+                                                    {&mnuDBExport, 402},
                                                     {&sbMain, 500},
                                                     {&mnuOptionsSpawnConfig, 601},
                                                     {&mnuOptionsSpawnMe, 602}};

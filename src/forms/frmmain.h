@@ -67,6 +67,9 @@ class FrmMain : public FormState {
     MenuItemState& mnuDBSaveAs;
     MenuItemState& mnuDBBar1;
     MenuItemState& mnuDBSort;
+    MenuItemState& mnuDBBar2;
+    MenuItemState& mnuDBImport;
+    MenuItemState& mnuDBExport;
 
     MenuItemState& mnuSetupSeq;
     MenuItemState& mnuSetupRandom;

@@ -120,6 +120,14 @@ void GateDialogs::EnterWhatsThisMode() {
     target().EnterWhatsThisMode();
 }
 
+std::unique_ptr<Progress> GateDialogs::ShowProgress(const QString& text, const QString& title) {
+    return target().ShowProgress(text, title);
+}
+
+int GateDialogs::ChooseItem(const QString& prompt, const QString& title, const QStringList& items) {
+    return target().ChooseItem(prompt, title, items);
+}
+
 double GateScreen::widthTwips() const {
     WindowSystem* system = gate_.current();
     return system ? system->screen().widthTwips() : 0;

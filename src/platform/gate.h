@@ -27,6 +27,8 @@ class WindowSystemGate {
     WindowSystem* open();
     // Null until open() has succeeded.
     WindowSystem* current() const { return system_; }
+    // From now on open() brings nothing up: a run for scripts shows no window, even on a desktop.
+    void stayWindowless() { tried_ = true; }
     // Ends the window system and its windows (before the forms they show go away).
     void close();
 
@@ -51,6 +53,8 @@ class GateDialogs : public Dialogs {
     void ShowModal(FormState& form) override;
     void PopupMenu(MenuItemState& menu, int style) override;
     void EnterWhatsThisMode() override;
+    std::unique_ptr<Progress> ShowProgress(const QString& text, const QString& title) override;
+    int ChooseItem(const QString& prompt, const QString& title, const QStringList& items) override;
 
     // Whether an error box (with the stop icon) has been shown in this run.
     bool errorShown() const { return errorShown_; }

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/commandline.h"
+#include "app/transfer.h"
 #include "app/wiring.h"
 #include "forms/formplacement.h"
 #include "platform/clock.h"
@@ -19,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace pemlyn {
 
@@ -32,12 +34,26 @@ void sayOnStandardError(const QString& text) {
 
 }  // namespace
 
-QString ArgumentText(int argc, char** argv) {
+namespace {
+
+QStringList argumentWords(int argc, char** argv) {
     QStringList words;
     for (int i = 1; i < argc; ++i) {
         words << QFile::decodeName(argv[i]);
     }
-    return words.join(QLatin1Char(' '));
+    return words;
+}
+
+void sayOnStandardOutput(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+QString ArgumentText(int argc, char** argv) {
+    return argumentWords(argc, argv).join(QLatin1Char(' '));
 }
 
 QString NeedsDesktopMessage() {
@@ -65,6 +81,7 @@ QString UsageText() {
     }
     return QStringLiteral(
                "Usage: pemlyn [start | unload]\n"
+               "       pemlyn --import FILE | --export FILE\n"
                "       pemlyn --help | --version\n"
                "\n"
                "Ostrel's Signature Generator keeps a signature file up to date: your signature and\n"
@@ -75,6 +92,15 @@ QString UsageText() {
                "             needs no display: for autostart, cron or a systemd timer\n"
                "  start      the same, and start the configured mail reader on the way out\n"
                "The word must be the whole command line, in any letter case.\n"
+               "\n"
+               "  --import FILE  add the taglines of FILE to the tagline database the settings name:\n"
+               "                 a legacy Jet database (.mdb), a fortune file or a text list (one\n"
+               "                 tagline a line); duplicates, empty ones and ones longer than 255\n"
+               "                 characters are skipped; all or nothing\n"
+               "  --export FILE  write the taglines of that database to FILE in the order of their\n"
+               "                 record numbers: a text list when FILE ends in .txt, otherwise a\n"
+               "                 fortune file (run strfile on it for fortune's index)\n"
+               "Both need no display, show a progress line on standard error and print a summary.\n"
                "\n"
                "Files:\n"
                "  program directory  %1\n"
@@ -113,6 +139,7 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
         std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
         return 0;
     }
+    const std::optional<TransferRequest> transfer = ParseTransferArguments(argumentWords(argc, argv));
     const bool commandLineRun = IsCommandLineRun(commandLine);
     const QString programDir = ResolveProgramDir();
 
@@ -141,6 +168,13 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     app.state.commandLine = commandLine;
     shell.beforeEnd = {[&app] { app.gSig.CloseDB(); }, [&instance] { instance.release(); }};
     WireApplication(app);
+
+    if (transfer) {
+        // For scripts: boxes are lines on standard error, whether there is a display or not.
+        gate.stayWindowless();
+        const int status = RunTransfer(app, *transfer, sayOnStandardOutput);
+        return shell.ExitStatus(status);
+    }
 
     // A normal start shows its window: bring the window system up first, so that the load places
     // the window on the real screen and its boxes open as they will later.

@@ -53,6 +53,8 @@ class cSig {
 
     // For tests and the database menu that works on the open table directly.
     const std::shared_ptr<engine::Recordset>& recordset() const { return TaglineRS; }
+    // The open database, for the commands that take taglines in and out as a whole.
+    const std::shared_ptr<engine::Database>& database() const { return TaglineDB; }
 
   private:
     friend class cSigTestAccess;

@@ -2,6 +2,8 @@
 #include "tagdb/dbmenu.h"
 
 #include "tagdb/dbfiles.h"
+#include "tagdb/importmenu.h"
+#include "tagdb/jetfile.h"
 
 #include <QFileInfo>
 
@@ -58,9 +60,16 @@ void mnuDBSelect_Click(AppContext& app) {
     dialog.DialogTitle = QStringLiteral("Select the Database to Use");
     app.dialogs().ShowOpen(dialog);
     const QString name = dialog.FileName;
-    if (!name.isEmpty()) {
-        app.gSig.OpenDB(name);
+    if (name.isEmpty()) {
+        return;
     }
+    // A database of the old program is never opened, and so never written: its taglines can come
+    // into a new database instead.
+    if (IsJetFile(name)) {
+        OfferJetImport(app, name);
+        return;
+    }
+    app.gSig.OpenDB(name);
 }
 
 void mnuDBCreate_Click(AppContext& app) {

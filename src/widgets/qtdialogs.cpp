@@ -6,6 +6,7 @@
 #include "widgets/crlftext.h"
 #include "widgets/helpwindow.h"
 #include "widgets/modalregistry.h"
+#include "widgets/progressdialog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -319,6 +320,37 @@ void QtDialogs::PopupMenu(MenuItemState& menu, int style) {
 
 void QtDialogs::EnterWhatsThisMode() {
     QWhatsThis::enterWhatsThisMode();
+}
+
+std::unique_ptr<Progress> QtDialogs::ShowProgress(const QString& text, const QString& title) {
+    return std::make_unique<QtProgress>(parentWindow(), text, title.isEmpty() ? kAppTitle : title);
+}
+
+std::unique_ptr<QInputDialog> CreateChoiceDialog(QWidget* parent, const QString& prompt, const QString& title,
+                                                 const QStringList& items) {
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(title.isEmpty() ? kAppTitle : title);
+    dialog->setFont(classicUiFont());
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setLabelText(textForWidget(prompt));
+    dialog->setComboBoxItems(items);
+    dialog->setComboBoxEditable(false);
+    if (!items.isEmpty()) {
+        dialog->setTextValue(items.front());
+    }
+    return dialog;
+}
+
+int QtDialogs::ChooseItem(const QString& prompt, const QString& title, const QStringList& items) {
+    if (items.isEmpty()) {
+        return -1;
+    }
+    const std::unique_ptr<QInputDialog> dialog = CreateChoiceDialog(parentWindow(), prompt, title, items);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    if (dialog->exec() != QDialog::Accepted) {
+        return -1;
+    }
+    return static_cast<int>(items.indexOf(dialog->textValue()));
 }
 
 double QtScreen::widthTwips() const {

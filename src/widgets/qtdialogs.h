@@ -3,10 +3,13 @@
 // modal windows, pop-up menus and help.
 #include "core/ports.h"
 
+#include <QInputDialog>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class QDialog;
 
@@ -23,6 +26,10 @@ constexpr long CreatePrompt = 0x2000;
 constexpr long NoReadOnlyReturn = 0x8000;
 }  // namespace ofn
 
+// The list a user picks one item of (a legacy database's table and column), the first one chosen.
+std::unique_ptr<QInputDialog> CreateChoiceDialog(QWidget* parent, const QString& prompt, const QString& title,
+                                                 const QStringList& items);
+
 class QtDialogs : public Dialogs {
   public:
     // `programDir` is where help looks for pages of its own.
@@ -38,6 +45,9 @@ class QtDialogs : public Dialogs {
     void ShowModal(FormState& form) override;
     void PopupMenu(MenuItemState& menu, int style) override;
     void EnterWhatsThisMode() override;
+    std::unique_ptr<Progress> ShowProgress(const QString& text, const QString& title) override;
+    // A list to pick from, the first item chosen at first.
+    int ChooseItem(const QString& prompt, const QString& title, const QStringList& items) override;
 
   private:
     QWidget* parentWindow() const;

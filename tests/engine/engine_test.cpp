@@ -366,6 +366,28 @@ TEST_F(EngineRecordsTest, UpdateRefusesBadTextsAndStoresNothing) {
                                   QStringLiteral("Straße")}));
 }
 
+TEST_F(EngineRecordsTest, AddTextKeepsTheRulesOfUpdateAndAnswersADuplicateWithFalse) {
+    EXPECT_TRUE(rs().AddText(kTagText, QStringLiteral("Stra\u00dfe")));
+    EXPECT_TRUE(rs().AddText(QStringLiteral("tagtext"), QString(255, u'x')));
+    EXPECT_FALSE(rs().AddText(kTagText, QStringLiteral("STRASSE")));
+    EXPECT_FALSE(rs().AddText(kTagText, QString(255, u'X')));
+    EXPECT_EQ(errorOf([&] { rs().AddText(kTagText, QString(256, u'y')); }), err::FieldTooSmall);
+    EXPECT_EQ(errorOf([&] { rs().AddText(kTagText, QString()); }), err::ZeroLength);
+    EXPECT_EQ(errorOf([&] { rs().AddText(QStringLiteral("ID"), QStringLiteral("7")); }),
+              err::FieldNotUpdatable);
+    EXPECT_EQ(errorOf([&] { rs().AddText(QStringLiteral("Nope"), QStringLiteral("7")); }), err::ItemNotFound);
+    // Numbered as AddNew and Update number them; the current record stays none.
+    EXPECT_EQ(addTagline(rs(), QStringLiteral("third")), 3);
+    EXPECT_EQ(all(),
+              (QStringList{QStringLiteral("Stra\u00dfe"), QStringLiteral("third"), QString(255, u'x')}));
+
+    // Inside a transaction that is rolled back, nothing stays.
+    t.db->BeginTrans();
+    EXPECT_TRUE(rs().AddText(kTagText, QStringLiteral("fleeting")));
+    t.db->Rollback();
+    EXPECT_EQ(rs().RecordCount(), 3);
+}
+
 TEST_F(EngineRecordsTest, AcceptsTextsThatDifferOtherwiseThanInCase) {
     const QStringList texts{QString(255, u'z'),
                             QStringLiteral("resume"),

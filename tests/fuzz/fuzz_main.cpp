@@ -1,7 +1,7 @@
 // The fuzz program: replays a corpus through one target, then as many random mutations of it as asked.
 // Each input must end within the time bound, without a crash, and keep the target's promises.
 //
-//   test_fuzz <databases|textfiles|settings> [--mutations N] [--seed S] [--corpus DIR]...
+//   test_fuzz <databases|textfiles|settings|sources> [--mutations N] [--seed S] [--corpus DIR]...
 //             [--keep DIR] [--timeout SECONDS] [--verbose]
 //
 // ctest replays the corpus and a few hundred fixed mutations (seconds); run by hand with a large N
@@ -155,10 +155,10 @@ QByteArray mutate(QByteArray bytes, std::mt19937& random, int pageSize) {
 }
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: test_fuzz <databases|textfiles|settings> [--mutations N] [--seed S] [--corpus DIR]...\n"
-        "                 [--keep DIR] [--timeout SECONDS] [--verbose]\n");
+    std::fprintf(stderr,
+                 "usage: test_fuzz <databases|textfiles|settings|sources> [--mutations N] [--seed S] "
+                 "[--corpus DIR]...\n"
+                 "                 [--keep DIR] [--timeout SECONDS] [--verbose]\n");
     return 2;
 }
 

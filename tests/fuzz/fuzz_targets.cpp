@@ -9,11 +9,14 @@
 #include "support/engine_support.h"
 #include "support/tagline_files.h"
 #include "support/test_ports.h"
+#include "tagdb/jetfile.h"
+#include "tagdb/taglinefiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <memory>
 
 namespace pemlyn::fuzz {
@@ -61,6 +64,10 @@ class TakingDialogs : public Dialogs {
     void ShowModal(FormState&) override {}
     void PopupMenu(MenuItemState&, int) override {}
     void EnterWhatsThisMode() override {}
+    std::unique_ptr<Progress> ShowProgress(const QString&, const QString&) override {
+        return std::make_unique<SilentProgress>();
+    }
+    int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
 };
 
 class NoLauncher : public Launcher {
@@ -285,6 +292,67 @@ std::vector<Input> textSeeds(const QString&) {
     };
 }
 
+// ---- The sources of an import: legacy databases, fortune files, text lists ----
+
+Outcome runSource(const Input& input, const QString& scratch) {
+    clear(scratch);
+    Outcome out;
+    const QString file = scratch + QStringLiteral("/source");
+    writeAll(file, input.bytes);
+    // A reader that hangs in a damaged file is given up soon: the fuzzer has many more to try.
+    SetJetReaderTimeout(std::chrono::milliseconds(2000));
+    try {
+        QStringList taglines;
+        switch (DetectTaglineFile(file)) {
+            case TaglineFileKind::Jet: {
+                const std::vector<JetColumn> columns = JetTextColumns(file);
+                for (size_t i = 0; i < columns.size() && i < 3; ++i) {
+                    taglines << ReadJetColumn(file, columns[i]);
+                }
+                out.result = QStringLiteral("jet %1 columns").arg(columns.size());
+                break;
+            }
+            case TaglineFileKind::Fortune:
+                taglines = ReadFortuneFile(file);
+                out.result = QStringLiteral("fortune");
+                break;
+            case TaglineFileKind::TextList:
+                taglines = ReadTextList(file);
+                out.result = QStringLiteral("text list");
+                for (const QString& line : taglines) {
+                    if (line.contains(u'\n') || line.contains(u'\r')) {
+                        out.problems << QStringLiteral("a line of a text list holds a line break");
+                    }
+                }
+                break;
+        }
+        if (out.result == QLatin1String("fortune")) {
+            for (const QString& saying : taglines) {
+                if (saying.contains(u'\n') || saying.contains(u'\r')) {
+                    out.problems << QStringLiteral("a saying was not joined into one line");
+                }
+            }
+        }
+    } catch (const PemlynError& e) {
+        out.result = QStringLiteral("refused %1").arg(e.number());
+    }
+    if (readAll(file) != input.bytes) {
+        out.problems << QStringLiteral("the source was changed by reading it");
+    }
+    return out;
+}
+
+std::vector<Input> sourceSeeds(const QString&) {
+    std::vector<Input> seeds;
+    for (const char* name : {"jet3-sample.mdb", "jet4-sample.mdb", "jet4-empty.mdb"}) {
+        seeds.push_back({QStringLiteral("made:") + QLatin1String(name),
+                         readAll(QStringLiteral(PEMLYN_FIXTURES_DIR "/jet/") + QLatin1String(name))});
+    }
+    seeds.push_back({QStringLiteral("made:fortune"), QByteArray("One\n  saying\n%\nTwo\r\n%\n\n%\n")});
+    seeds.push_back({QStringLiteral("made:list"), QByteArray("Caf\xe9\r\nplain\n\nlast")});
+    return seeds;
+}
+
 // ---- The settings reader: LoadSettings, and what a save of it gives back ----
 
 QString snapshot(const AppContext& app) {
@@ -351,6 +419,7 @@ const std::vector<Target>& Targets() {
         {"databases", &databaseSeeds, &runDatabase, 4096},
         {"textfiles", &textSeeds, &runText, 1},
         {"settings", &settingsSeeds, &runSettings, 1},
+        {"sources", &sourceSeeds, &runSource, 1},
     };
     return targets;
 }

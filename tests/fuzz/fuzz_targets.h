@@ -1,6 +1,7 @@
 #pragma once
-// What the fuzz program feeds its inputs to: the database opener, the text reader and the settings
-// reader, each run as the program runs it, on real files in a scratch folder.
+// What the fuzz program feeds its inputs to: the database opener, the text reader, the settings
+// reader and the readers of an import's sources, each run as the program runs it, on real files
+// in a scratch folder.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

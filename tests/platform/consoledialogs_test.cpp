@@ -96,3 +96,40 @@ TEST_F(ConsoleDialogsTest, AWindowWithoutADefaultButtonIsClosedByItsFrame) {
 
 }  // namespace
 }  // namespace pemlyn::test
+
+namespace pemlyn::test {
+namespace {
+
+TEST_F(ConsoleDialogsTest, LongWorkShowsAProgressLineAtEveryTenthAndNeverCancels) {
+    dialogs.setProgressDelay(std::chrono::milliseconds(0));
+    {
+        const std::unique_ptr<Progress> progress =
+            dialogs.ShowProgress(QStringLiteral("Importing"), QStringLiteral("Import"));
+        for (long done = 0; done <= 1000; done += 50) {
+            EXPECT_TRUE(progress->Report(done, 1000));
+        }
+    }
+    QStringList expected;
+    for (int percent = 0; percent <= 100; percent += 10) {
+        expected << QStringLiteral("Pemlyn: Import: Importing %1%").arg(percent);
+    }
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ConsoleDialogsTest, ShortWorkShowsNothingAndAChoiceIsCancelled) {
+    {
+        const std::unique_ptr<Progress> progress =
+            dialogs.ShowProgress(QStringLiteral("Quick"), QStringLiteral("Import"));
+        EXPECT_TRUE(progress->Report(0, 10));
+        EXPECT_TRUE(progress->Report(10, 10));
+    }
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(dialogs.ChooseItem(QStringLiteral("Pick one:"), QStringLiteral("Import"),
+                                 {QStringLiteral("a"), QStringLiteral("b")}),
+              -1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Pemlyn: Import: Pick one: (")));
+}
+
+}  // namespace
+}  // namespace pemlyn::test

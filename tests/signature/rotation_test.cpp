@@ -496,6 +496,10 @@ class DefaultAnswerDialogs : public Dialogs {
     void ShowModal(FormState&) override {}
     void PopupMenu(MenuItemState&, int) override {}
     void EnterWhatsThisMode() override {}
+    std::unique_ptr<Progress> ShowProgress(const QString&, const QString&) override {
+        return std::make_unique<SilentProgress>();
+    }
+    int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
 };
 
 TEST_F(SetupMenu, TheIntervalBoxOffersFiveMinutes) {

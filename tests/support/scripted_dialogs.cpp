@@ -23,6 +23,10 @@ const char* kindName(Shown::Kind kind) {
             return "Popup";
         case Shown::Kind::WhatsThis:
             return "WhatsThis";
+        case Shown::Kind::Progress:
+            return "Progress";
+        case Shown::Kind::Choice:
+            return "Choice";
     }
     return "?";
 }
@@ -82,10 +86,23 @@ ScriptedDialogs& ScriptedDialogs::expectWhatsThisMode() {
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::expectProgress(QString title, long cancelAt) {
+    Step step{Shown::Kind::Progress, {}, std::move(title), 0, static_cast<int>(cancelAt), {}, {}, {}, {}};
+    script_.push_back(std::move(step));
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectChoice(QString title, QStringList items, int answer) {
+    Step step{Shown::Kind::Choice, {}, std::move(title), 0, answer, {}, {}, {}, {}};
+    step.items = std::move(items);
+    script_.push_back(std::move(step));
+    return *this;
+}
+
 ScriptedDialogs::Step ScriptedDialogs::next(Shown::Kind kind, const QString& what) {
     if (script_.empty()) {
         ADD_FAILURE() << "unexpected " << kindName(kind) << ": \"" << what.toStdString() << "\"";
-        return Step{kind, {}, {}, 0, mb::Cancel, {}, {}, {}, {}};
+        return Step{kind, {}, {}, 0, kind == Shown::Kind::Choice ? -1 : mb::Cancel, {}, {}, {}, {}};
     }
     Step step = std::move(script_.front());
     script_.pop_front();
@@ -165,6 +182,57 @@ void ScriptedDialogs::PopupMenu(MenuItemState& menu, int style) {
 void ScriptedDialogs::EnterWhatsThisMode() {
     shown_.push_back({Shown::Kind::WhatsThis, {}, 0, {}});
     next(Shown::Kind::WhatsThis, QStringLiteral("What's This?"));
+}
+
+}  // namespace pemlyn::test
+
+namespace pemlyn::test {
+
+namespace {
+
+// The progress window of a test: reports are recorded, and it cancels where the script says.
+class ScriptedProgress : public Progress {
+  public:
+    ScriptedProgress(std::vector<std::pair<long, long>>& reports, long cancelAt)
+        : reports_(reports), cancelAt_(cancelAt) {}
+    bool Report(long done, long total) override {
+        EXPECT_GE(done, 0);
+        EXPECT_LE(done, total) << "progress beyond its total";
+        EXPECT_GE(done, lastDone_) << "progress went backwards";
+        lastDone_ = done;
+        reports_.emplace_back(done, total);
+        cancelled_ = cancelled_ || (cancelAt_ >= 0 && done >= cancelAt_);
+        return !cancelled_;
+    }
+
+  private:
+    std::vector<std::pair<long, long>>& reports_;
+    long cancelAt_;
+    long lastDone_ = 0;
+    bool cancelled_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> ScriptedDialogs::ShowProgress(const QString& text, const QString& title) {
+    shown_.push_back({Shown::Kind::Progress, text, 0, title});
+    Step step = next(Shown::Kind::Progress, text);
+    if (step.kind == Shown::Kind::Progress) {
+        EXPECT_EQ(title.toStdString(), step.title.toStdString()) << "progress window title";
+    }
+    return std::make_unique<ScriptedProgress>(reports_,
+                                              step.kind == Shown::Kind::Progress ? step.answer : -1);
+}
+
+int ScriptedDialogs::ChooseItem(const QString& prompt, const QString& title, const QStringList& items) {
+    shown_.push_back({Shown::Kind::Choice, prompt, 0, title});
+    Step step = next(Shown::Kind::Choice, prompt);
+    if (step.kind != Shown::Kind::Choice) {
+        return -1;
+    }
+    EXPECT_EQ(title.toStdString(), step.title.toStdString()) << "choice title";
+    EXPECT_EQ(items.join(u'|').toStdString(), step.items.join(u'|').toStdString()) << "items to choose from";
+    return step.answer;
 }
 
 }  // namespace pemlyn::test

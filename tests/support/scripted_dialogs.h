@@ -13,9 +13,9 @@
 namespace pemlyn::test {
 
 struct Shown {
-    enum class Kind { MsgBox, InputBox, ShowOpen, ShowHelp, Modal, Popup, WhatsThis };
+    enum class Kind { MsgBox, InputBox, ShowOpen, ShowHelp, Modal, Popup, WhatsThis, Progress, Choice };
     Kind kind;
-    QString text;   // box text, input prompt, form name, menu name, help file
+    QString text;   // box text, input prompt, form name, menu name, help file, progress text
     int style = 0;  // box style, popup style, help command
     QString title;  // box title, input title, dialog title
     bool operator==(const Shown&) const = default;
@@ -37,6 +37,11 @@ class ScriptedDialogs : public Dialogs {
     // The action chooses an item (or nothing) of the pop-up menu.
     ScriptedDialogs& expectPopup(QString menuName, std::function<void(MenuItemState&)> action = {});
     ScriptedDialogs& expectWhatsThisMode();
+    // A progress window with this title. It asks to cancel once the work reports `cancelAt` steps
+    // done (never when negative). Its reports are kept in progressReports().
+    ScriptedDialogs& expectProgress(QString title, long cancelAt = -1);
+    // A choice among exactly these items, answered with the item's index (-1: cancelled).
+    ScriptedDialogs& expectChoice(QString title, QStringList items, int answer);
 
     int MsgBox(const QString& text, int style, const QString& title) override;
     QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -45,9 +50,13 @@ class ScriptedDialogs : public Dialogs {
     void ShowModal(FormState& form) override;
     void PopupMenu(MenuItemState& menu, int style) override;
     void EnterWhatsThisMode() override;
+    std::unique_ptr<Progress> ShowProgress(const QString& text, const QString& title) override;
+    int ChooseItem(const QString& prompt, const QString& title, const QStringList& items) override;
 
     // Everything shown so far, in order.
     const std::vector<Shown>& shown() const { return shown_; }
+    // Every (done, total) the progress windows were given, in order.
+    const std::vector<std::pair<long, long>>& progressReports() const { return reports_; }
     bool done() const { return script_.empty(); }
 
   private:
@@ -60,10 +69,12 @@ class ScriptedDialogs : public Dialogs {
         std::function<void(CommonDialogState&)> dialogAction;
         std::function<void(FormState&)> formAction;
         std::function<void(MenuItemState&)> menuAction;
+        QStringList items{};
     };
     Step next(Shown::Kind kind, const QString& what);
     std::deque<Step> script_;
     std::vector<Shown> shown_;
+    std::vector<std::pair<long, long>> reports_;
 };
 
 std::ostream& operator<<(std::ostream& os, const Shown& s);

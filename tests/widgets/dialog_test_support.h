@@ -47,6 +47,14 @@ class WindowDialogs : public Dialogs {
         ADD_FAILURE() << "unexpected menu " << menu.name().toStdString();
     }
     void EnterWhatsThisMode() override { ADD_FAILURE() << "unexpected What's This? mode"; }
+    std::unique_ptr<Progress> ShowProgress(const QString& text, const QString&) override {
+        ADD_FAILURE() << "unexpected progress window: " << text.toStdString();
+        return std::make_unique<SilentProgress>();
+    }
+    int ChooseItem(const QString& prompt, const QString&, const QStringList&) override {
+        ADD_FAILURE() << "unexpected choice: " << prompt.toStdString();
+        return -1;
+    }
 
     void ShowModal(FormState& form) override {
         shown.push_back(form.name());

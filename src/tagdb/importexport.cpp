@@ -1,0 +1,307 @@
+// Taglines in and out. An import is one transaction on the database, so that a cancelled or failed
+// one adds nothing; the database's own unique key finds the duplicates, with its comparison.
+#include "tagdb/importexport.h"
+
+#include "app/appcontext.h"
+#include "signature/csig.h"
+#include "tagdb/dbfiles.h"
+#include "tagdb/jetfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace pemlyn {
+
+using engine::deref;
+
+namespace {
+
+const QString kTable = QStringLiteral("Taglines");
+const QString kTagText = QStringLiteral("TagText");
+const QString kImportTitle = QStringLiteral("Import Taglines");
+const QString kExportTitle = QStringLiteral("Export Taglines");
+// Taglines between two reports to the progress window: often enough for Cancel to answer at once.
+constexpr long kReportEvery = 256;
+// Taglines read from the database at a time.
+constexpr long kBlock = 1024;
+
+// The reason of a failed import, in the words of the user who asked for it.
+QString importFailure(const QString& path, const PemlynError& e) {
+    if (const auto* refused = dynamic_cast<const TaglineFileRefused*>(&e)) {
+        return QStringLiteral("The file ") + path + QLatin1Char(' ') + refused->reason();
+    }
+    switch (e.number()) {
+        case err::FileNotFound:
+        case err::FileNotFoundDb:
+            return QStringLiteral("The file ") + path + QStringLiteral(" does not exist.");
+        case err::PermissionDenied:
+            return QStringLiteral("The file ") + path + QStringLiteral(" cannot be read.");
+        case err::ObjectNotFound:
+            return QStringLiteral("The database ") + path +
+                   QStringLiteral(" holds no table with a text column.");
+        case err::Unrecognized:
+        case err::ItemNotFound:
+            return e.description();
+        default:
+            return QStringLiteral("The tagline database refused them: ") + e.description();
+    }
+}
+
+// The rotation timer rests while an import runs: its tick would change the tagline from a table
+// that is half-way through the import.
+class TimerRest {
+  public:
+    explicit TimerRest(TimerState& timer) : timer_(timer), enabled_(timer.enabled()) {
+        timer_.setEnabled(false);
+    }
+    ~TimerRest() { timer_.setEnabled(enabled_); }
+    TimerRest(const TimerRest&) = delete;
+    TimerRest& operator=(const TimerRest&) = delete;
+
+  private:
+    TimerState& timer_;
+    bool enabled_;
+};
+
+}  // namespace
+
+std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
+                                         Progress& progress) {
+    const std::shared_ptr<engine::Recordset> rs = db.OpenRecordset(kTable, engine::dbOpenTable);
+    const long total = static_cast<long>(taglines.size());
+    ImportSummary summary;
+    db.BeginTrans();
+    try {
+        for (long i = 0; i < total; ++i) {
+            if (i % kReportEvery == 0 && !progress.Report(i, total)) {
+                db.Rollback();
+                return std::nullopt;
+            }
+            const QString& text = taglines[i];
+            if (text.size() > kMaxTaglineLength || text.trimmed().isEmpty()) {
+                ++summary.unusable;
+                continue;
+            }
+            if (rs->AddText(kTagText, text)) {
+                ++summary.added;
+            } else {
+                ++summary.duplicates;
+            }
+        }
+        if (!progress.Report(total, total)) {
+            db.Rollback();
+            return std::nullopt;
+        }
+        db.CommitTrans();
+    } catch (const PemlynError&) {
+        try {
+            db.Rollback();
+        } catch (const PemlynError&) {
+            // Nothing of it reached the file: a transaction that cannot end keeps nothing.
+        }
+        throw;
+    }
+    rs->Close();
+    return summary;
+}
+
+namespace {
+
+// Whether the file is an SQLite database: one of ours, or something the engine will refuse itself.
+bool isSqliteFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("SQLite format 3\0");
+}
+
+QStringList readTaglineDatabase(const QString& path) {
+    // As "Select DB" opens it: a read-only open cannot read a database that keeps a write-ahead log.
+    auto db = engine::DBEngine::Workspaces(0)->OpenDatabase(path, true, false);
+    auto rs = db->OpenRecordset(kTable, engine::dbOpenTable);
+    rs->setIndex(QStringLiteral("RecordID"));
+    QStringList taglines;
+    for (long position = 0;;) {
+        const std::vector<engine::Row> rows = rs->ReadRows(position, kBlock);
+        if (rows.empty()) {
+            break;
+        }
+        for (const engine::Row& row : rows) {
+            taglines << row.text;
+        }
+        position += static_cast<long>(rows.size());
+    }
+    rs->Close();
+    db->Close();
+    return taglines;
+}
+
+}  // namespace
+
+std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path) {
+    if (isSqliteFile(path)) {
+        return readTaglineDatabase(path);
+    }
+    switch (DetectTaglineFile(path)) {
+        case TaglineFileKind::Fortune:
+            return ReadFortuneFile(path);
+        case TaglineFileKind::TextList:
+            return ReadTextList(path);
+        case TaglineFileKind::Jet:
+            break;
+    }
+    const std::vector<JetColumn> columns = JetTextColumns(path);
+    if (columns.empty()) {
+        throw PemlynError(err::ObjectNotFound, QStringLiteral("no text column"));
+    }
+    const JetColumn* column = FindTaglineColumn(columns);
+    if (!column) {
+        QStringList items;
+        for (const JetColumn& c : columns) {
+            items << c.table + QStringLiteral(": ") + c.column;
+        }
+        const int chosen = app.dialogs().ChooseItem(
+            QStringLiteral("The database ") + QFileInfo(path).fileName() +
+                QStringLiteral(" has no table \"Taglines\" with a field \"TagText\".\r\n") +
+                QStringLiteral("Choose the table and the column that hold the taglines:"),
+            kImportTitle, items);
+        if (chosen < 0 || chosen >= static_cast<int>(columns.size())) {
+            return std::nullopt;
+        }
+        column = &columns[static_cast<size_t>(chosen)];
+    }
+    return ReadJetColumn(path, *column);
+}
+
+bool HoldsTaglines(const QStringList& texts) {
+    return std::any_of(texts.cbegin(), texts.cend(),
+                       [](const QString& text) { return !text.trimmed().isEmpty(); });
+}
+
+QString ImportSummaryText(const ImportSummary& summary) {
+    return QStringLiteral(
+               "Taglines added: %1\r\nSkipped as duplicates: %2\r\nSkipped as too long or empty: %3")
+        .arg(summary.added)
+        .arg(summary.duplicates)
+        .arg(summary.unusable);
+}
+
+ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
+    ImportResult result;
+    cSig& sig = app.gSig;
+    if (sig.DBIsOpen == 0 || !sig.database()) {
+        app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
+                             QStringLiteral("No Database Loaded"));
+        return result;
+    }
+    if (SameFile(path, sig.DBFileName)) {
+        app.dialogs().MsgBox(QStringLiteral("The database ") + path +
+                                 QStringLiteral(" is the one in use: its taglines are all there already."),
+                             mb::Exclamation, kImportTitle);
+        return result;
+    }
+    FrmMain& form = app.frmMain;
+    TimerRest rest(form.tmrMain);
+    try {
+        const std::optional<QStringList> taglines = ReadTaglineSource(app, path);
+        if (!taglines) {
+            result.outcome = ImportOutcome::Cancelled;
+            return result;
+        }
+        if (!HoldsTaglines(*taglines)) {
+            app.dialogs().MsgBox(QStringLiteral("The file ") + path +
+                                     QStringLiteral(" holds no taglines.\r\nNo tagline was added."),
+                                 mb::Exclamation, kImportTitle);
+            return result;
+        }
+        std::optional<ImportSummary> summary;
+        {
+            const std::unique_ptr<Progress> progress = app.dialogs().ShowProgress(
+                QStringLiteral("Importing the taglines of ") + QFileInfo(path).fileName(), kImportTitle);
+            summary = AddTaglines(*sig.database(), *taglines, *progress);
+        }
+        form.dtaTagline.Refresh();
+        form.dbcTagline.Refresh();
+        if (!summary) {
+            app.dialogs().MsgBox(QStringLiteral("The import was cancelled.\r\nNo tagline was added."),
+                                 mb::Information, kImportTitle);
+            result.outcome = ImportOutcome::Cancelled;
+            return result;
+        }
+        result.outcome = ImportOutcome::Done;
+        result.summary = *summary;
+    } catch (const PemlynError& e) {
+        app.dialogs().MsgBox(QStringLiteral("The taglines could not be imported.\r\n") +
+                                 importFailure(path, e) + QStringLiteral("\r\nNo tagline was added."),
+                             mb::Critical,
+                             QStringLiteral("Pemlyn Import Error #") + QString::number(e.number()));
+    }
+    return result;
+}
+
+long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind kind, ExportOrder order) {
+    const std::shared_ptr<engine::Recordset> rs = deref(app.gSig.recordset()).Clone();
+    rs->setIndex(order == ExportOrder::ByText ? QStringLiteral("PrimaryKey") : QStringLiteral("RecordID"));
+    QStringList taglines;
+    for (long position = 0;;) {
+        const std::vector<engine::Row> rows = rs->ReadRows(position, kBlock);
+        if (rows.empty()) {
+            break;
+        }
+        for (const engine::Row& row : rows) {
+            taglines << row.text;
+        }
+        position += static_cast<long>(rows.size());
+    }
+    rs->Close();
+    WriteTaglineFile(path, taglines, kind);
+    return static_cast<long>(taglines.size());
+}
+
+namespace {
+
+QString writeFailure(int number) {
+    switch (number) {
+        case err::PermissionDenied:
+            return QStringLiteral("The file or its folder may not be written.");
+        case err::PathNotFound:
+            return QStringLiteral("The folder does not exist.");
+        case err::DiskFull:
+            return QStringLiteral("The disk is full.");
+        default:
+            return QStringLiteral("That name does not lead to a file that can be written.");
+    }
+}
+
+}  // namespace
+
+std::optional<long> ExportToFile(AppContext& app, const QString& path, TaglineFileKind kind,
+                                 ExportOrder order) {
+    if (app.gSig.DBIsOpen == 0 || !app.gSig.recordset()) {
+        app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
+                             QStringLiteral("No Database Loaded"));
+        return std::nullopt;
+    }
+    if (SameFile(path, app.gSig.DBFileName)) {
+        app.dialogs().MsgBox(QStringLiteral("The database ") + path +
+                                 QStringLiteral(" is the one in use: the taglines need another file."),
+                             mb::Critical, kExportTitle);
+        return std::nullopt;
+    }
+    try {
+        return ExportOpenDatabase(app, path, kind, order);
+    } catch (const PemlynError& e) {
+        app.dialogs().MsgBox(QStringLiteral("The taglines could not be written to ") + path +
+                                 QStringLiteral(".\r\n") + writeFailure(e.number()),
+                             mb::Critical,
+                             QStringLiteral("Pemlyn Export Error #") + QString::number(e.number()));
+        return std::nullopt;
+    }
+}
+
+TaglineFileKind ExportKindForName(const QString& path) {
+    return path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) ? TaglineFileKind::TextList
+                                                                      : TaglineFileKind::Fortune;
+}
+
+}  // namespace pemlyn

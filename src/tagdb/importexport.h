@@ -1,0 +1,66 @@
+#pragma once
+// Taglines in and out of a tagline database: in from legacy Jet databases, fortune files and text
+// lists, out to text lists and fortune files.
+#include "core/ports.h"
+#include "engine/engine.h"
+#include "tagdb/taglinefiles.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pemlyn {
+
+class AppContext;
+
+// The longest tagline the table takes.
+constexpr int kMaxTaglineLength = 255;
+
+struct ImportSummary {
+    long added = 0;
+    long duplicates = 0;  // stored already without regard to letter case, or met earlier in the source
+    long unusable = 0;    // longer than kMaxTaglineLength, or empty
+    bool operator==(const ImportSummary&) const = default;
+};
+
+// Adds the taglines to the table "Taglines" of `db` in one transaction, reporting to `progress` as it
+// goes. Cancelled (null) or failed (thrown PemlynError), nothing is added.
+std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
+                                         Progress& progress);
+
+// The taglines of a tagline database of ours, a legacy database, a fortune file or a text list. For a legacy
+// database without the column "Taglines"."TagText" the user chooses a table and column; null when that was
+// cancelled. Throws PemlynError (TaglineFileRefused for a file that is no text).
+std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path);
+
+// Whether any of the texts is more than blanks.
+bool HoldsTaglines(const QStringList& texts);
+
+enum class ImportOutcome { Done, Cancelled, Failed };
+struct ImportResult {
+    ImportOutcome outcome = ImportOutcome::Failed;
+    ImportSummary summary;
+};
+
+// Imports the file into the open database with a progress window. A failure, a source without
+// taglines and a cancel are reported in boxes; the summary of a done import is left to the caller.
+ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path);
+
+// "Taglines added: ..." and the two counts of skipped ones, on three lines (CR LF).
+QString ImportSummaryText(const ImportSummary& summary);
+
+enum class ExportOrder { ByRecordNumber, ByText };
+
+// Writes every tagline of the open database to `path`, in the order of "RecordID" or "PrimaryKey";
+// the number written. Throws PemlynError (91 with no database open).
+long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind kind, ExportOrder order);
+
+// The same, with its failures reported in a box; the number written, or null after a box.
+std::optional<long> ExportToFile(AppContext& app, const QString& path, TaglineFileKind kind,
+                                 ExportOrder order);
+
+// The kind of file `--export` writes: a text list for a name ending in ".txt", else a fortune file.
+TaglineFileKind ExportKindForName(const QString& path);
+
+}  // namespace pemlyn
