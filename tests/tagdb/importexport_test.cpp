@@ -1,7 +1,7 @@
 // Taglines in and out through the Database menu: text lists, fortune files, legacy Jet databases and
 // our own databases, into the open database, with scripted dialogs on real files.
 #include "tagdb/importexport.h"
-#include "support/child_test.h"
+#include "support/child_process.h"
 #include "support/engine_support.h"
 #include "support/test_app.h"
 #include "tagdb/importmenu.h"
@@ -605,8 +605,8 @@ TEST(ImportExportChild, DISABLED_UnreadableSourcesAndUnwritableTargetsAreRefused
 }
 
 TEST(ImportExportAsUser, UnreadableSourcesAndUnwritableTargetsAreRefused) {
-    const ChildOutcome child = RunDisabledTest(
-        "ImportExportChild.DISABLED_UnreadableSourcesAndUnwritableTargetsAreRefused", {}, true);
+    const ChildOutcome child =
+        RunChildTest("ImportExportChild.DISABLED_UnreadableSourcesAndUnwritableTargetsAreRefused", {}, true);
     EXPECT_TRUE(child.passed()) << child.output;
 }
 
