@@ -28,6 +28,8 @@ class cSig {
     void CreateDB(const QString& newFN);
     void OpenDB(const QString& dbFN);
     void CloseDB();
+    // "Sorry, you must first select a database.": every command that needs an open database says it.
+    void ReportNoDatabase();
 
     // Database menu: rebuilds the open database with its taglines numbered 1 to n in text order.
     void SortDB();

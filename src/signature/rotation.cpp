@@ -80,8 +80,7 @@ void setSequencerMarks(FrmMain& f, bool isStatic, bool random, bool sequential) 
 // frequency unless a timed one is already chosen.
 void chooseSequencer(AppContext& app, const QString& mode) {
     if (app.gSig.DBFileName.isEmpty()) {
-        app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
-                             QStringLiteral("No Database Loaded"));
+        app.gSig.ReportNoDatabase();
         return;
     }
     app.state.gSequencer = mode;

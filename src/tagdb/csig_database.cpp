@@ -82,6 +82,11 @@ void cSig::CreateDB(const QString& newFN) {
     }
 }
 
+void cSig::ReportNoDatabase() {
+    app_.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
+                          QStringLiteral("No Database Loaded"));
+}
+
 void cSig::OpenDB(const QString& dbFN) {
     const QString previousName = DBFileName;
     const bool wasOpen = DBIsOpen != 0;

@@ -44,6 +44,19 @@ void syncFolder(const QByteArray& folder) {
 
 }  // namespace
 
+QString WriteFailureReason(int number) {
+    switch (number) {
+        case err::PermissionDenied:
+            return QStringLiteral("The file or its folder may not be written.");
+        case err::PathNotFound:
+            return QStringLiteral("The folder does not exist.");
+        case err::DiskFull:
+            return QStringLiteral("The disk is full.");
+        default:
+            return QStringLiteral("That name does not lead to a file that can be written.");
+    }
+}
+
 bool SameFile(const QString& a, const QString& b) {
 #ifdef Q_OS_WIN
     const QString ca = QFileInfo(a).canonicalFilePath();

@@ -8,6 +8,9 @@
 
 namespace pemlyn {
 
+// Why writing a file failed, for a box: "The disk is full." and the like.
+QString WriteFailureReason(int number);
+
 // True when both names lead to one existing file (links followed).
 bool SameFile(const QString& a, const QString& b);
 

@@ -29,24 +29,13 @@ QString inProgramDir(const AppContext& app, const QString& name) {
 // Why a copy failed, in the words of the one who asked for it.
 QString copyFailure(int number) {
     switch (number) {
-        case err::PermissionDenied:
-            return QStringLiteral("The file or its folder may not be written.");
-        case err::PathNotFound:
-            return QStringLiteral("The folder does not exist.");
-        case err::DiskFull:
-            return QStringLiteral("The disk is full.");
         case err::FileInUse:
             return QStringLiteral("The database is still in use.");
         case err::BadFileName:
             return QStringLiteral("The name is not a valid file name.");
         default:
-            return QStringLiteral("That name does not lead to a file that can be written.");
+            return WriteFailureReason(number);
     }
-}
-
-void reportNoDatabase(AppContext& app) {
-    app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
-                         QStringLiteral("No Database Loaded"));
 }
 
 }  // namespace
@@ -93,7 +82,7 @@ void mnuDBCreate_Click(AppContext& app) {
 void mnuDBSaveAs_Click(AppContext& app) {
     cSig& sig = app.gSig;
     if (sig.DBIsOpen == 0) {
-        reportNoDatabase(app);
+        app.gSig.ReportNoDatabase();
         return;
     }
     const QString name =

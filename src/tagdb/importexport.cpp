@@ -190,8 +190,7 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
     ImportResult result;
     cSig& sig = app.gSig;
     if (sig.DBIsOpen == 0 || !sig.database()) {
-        app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
-                             QStringLiteral("No Database Loaded"));
+        app.gSig.ReportNoDatabase();
         return result;
     }
     if (SameFile(path, sig.DBFileName)) {
@@ -258,28 +257,10 @@ long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind ki
     return static_cast<long>(taglines.size());
 }
 
-namespace {
-
-QString writeFailure(int number) {
-    switch (number) {
-        case err::PermissionDenied:
-            return QStringLiteral("The file or its folder may not be written.");
-        case err::PathNotFound:
-            return QStringLiteral("The folder does not exist.");
-        case err::DiskFull:
-            return QStringLiteral("The disk is full.");
-        default:
-            return QStringLiteral("That name does not lead to a file that can be written.");
-    }
-}
-
-}  // namespace
-
 std::optional<long> ExportToFile(AppContext& app, const QString& path, TaglineFileKind kind,
                                  ExportOrder order) {
     if (app.gSig.DBIsOpen == 0 || !app.gSig.recordset()) {
-        app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
-                             QStringLiteral("No Database Loaded"));
+        app.gSig.ReportNoDatabase();
         return std::nullopt;
     }
     if (SameFile(path, app.gSig.DBFileName)) {
@@ -292,7 +273,7 @@ std::optional<long> ExportToFile(AppContext& app, const QString& path, TaglineFi
         return ExportOpenDatabase(app, path, kind, order);
     } catch (const PemlynError& e) {
         app.dialogs().MsgBox(QStringLiteral("The taglines could not be written to ") + path +
-                                 QStringLiteral(".\r\n") + writeFailure(e.number()),
+                                 QStringLiteral(".\r\n") + WriteFailureReason(e.number()),
                              mb::Critical,
                              QStringLiteral("Pemlyn Export Error #") + QString::number(e.number()));
         return std::nullopt;

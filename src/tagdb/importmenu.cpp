@@ -26,9 +26,20 @@ bool noDatabase(AppContext& app) {
     if (app.gSig.DBIsOpen != 0) {
         return false;
     }
-    app.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
-                         QStringLiteral("No Database Loaded"));
+    app.gSig.ReportNoDatabase();
     return true;
+}
+
+// The shared file dialog, opened in the program directory on the first filter; "" when cancelled.
+QString askForFile(AppContext& app, const QString& filter, long flags, const QString& title) {
+    CommonDialogState& dialog = app.frmMain.CommonDialog1;
+    dialog.InitDir = app.programDir;
+    dialog.Filter = filter;
+    dialog.FilterIndex = 1;
+    dialog.Flags = flags;
+    dialog.DialogTitle = title;
+    app.dialogs().ShowOpen(dialog);
+    return dialog.FileName;
 }
 
 }  // namespace
@@ -37,14 +48,7 @@ void mnuDBImport_Click(AppContext& app) {
     if (noDatabase(app)) {
         return;
     }
-    CommonDialogState& dialog = app.frmMain.CommonDialog1;
-    dialog.InitDir = app.programDir;
-    dialog.Filter = kImportFilter;
-    dialog.FilterIndex = 1;
-    dialog.Flags = kImportFlags;
-    dialog.DialogTitle = QStringLiteral("Import Taglines From");
-    app.dialogs().ShowOpen(dialog);
-    const QString name = dialog.FileName;
+    const QString name = askForFile(app, kImportFilter, kImportFlags, QStringLiteral("Import Taglines From"));
     if (name.isEmpty()) {
         return;
     }
@@ -58,14 +62,9 @@ void mnuDBExport_Click(AppContext& app) {
     if (noDatabase(app)) {
         return;
     }
-    CommonDialogState& dialog = app.frmMain.CommonDialog1;
-    dialog.InitDir = app.programDir;
-    dialog.Filter = kExportFilter;
-    dialog.FilterIndex = 1;
-    dialog.Flags = kExportFlags;
-    dialog.DialogTitle = QStringLiteral("Export the Taglines To");
-    app.dialogs().ShowOpen(dialog);
-    const QString name = dialog.FileName;
+    const CommonDialogState& dialog = app.frmMain.CommonDialog1;
+    const QString name =
+        askForFile(app, kExportFilter, kExportFlags, QStringLiteral("Export the Taglines To"));
     if (name.isEmpty()) {
         return;
     }

@@ -130,8 +130,7 @@ void cSig::SortDB() {
     FrmMain& form = app_.frmMain;
     const QString previous = DBFileName;
     if (DBIsOpen == 0 || !TaglineRS) {
-        app_.dialogs().MsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
-                              QStringLiteral("No Database Loaded"));
+        ReportNoDatabase();
         return;
     }
     BusyPointer busy(app_.screen());

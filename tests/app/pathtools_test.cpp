@@ -64,16 +64,16 @@ INSTANTIATE_TEST_SUITE_P(NativePaths, SplitPathTable,
                              SplitCase{u"mail/dir.x/prog", u"", u"", u"mail/dir", u".x/prog",
                                        u"mail/dir.x/prog"}
 #else
-                              SplitCase{u"/usr/bin/mail", u"", u"/usr/bin/", u"mail", u"", u"mail"},
-                              SplitCase{u"/usr/bin/thunderbird", u"", u"/usr/bin/", u"thunderbird", u"",
-                                        u"thunderbird"},
-                              SplitCase{u"mail/dir.x/prog", u"", u"mail/dir.x/", u"prog", u"", u"prog"},
-                              SplitCase{u"/opt/Mail Reader/mutt.sh", u"", u"/opt/Mail Reader/", u"mutt",
-                                        u".sh", u"mutt.sh"},
-                              SplitCase{u"/home/jane/", u"", u"/home/jane/", u"", u"", u""},
-                              SplitCase{u"C:\\mail/x.y\\prog.exe", u"C:", u"\\mail/x.y\\", u"prog", u".exe",
-                                        u"prog.exe"},
-                              SplitCase{u"/", u"", u"/", u"", u"", u""}
+                             SplitCase{u"/usr/bin/mail", u"", u"/usr/bin/", u"mail", u"", u"mail"},
+                             SplitCase{u"/usr/bin/thunderbird", u"", u"/usr/bin/", u"thunderbird", u"",
+                                       u"thunderbird"},
+                             SplitCase{u"mail/dir.x/prog", u"", u"mail/dir.x/", u"prog", u"", u"prog"},
+                             SplitCase{u"/opt/Mail Reader/mutt.sh", u"", u"/opt/Mail Reader/", u"mutt",
+                                       u".sh", u"mutt.sh"},
+                             SplitCase{u"/home/jane/", u"", u"/home/jane/", u"", u"", u""},
+                             SplitCase{u"C:\\mail/x.y\\prog.exe", u"C:", u"\\mail/x.y\\", u"prog", u".exe",
+                                       u"prog.exe"},
+                             SplitCase{u"/", u"", u"/", u"", u"", u""}
 #endif
                              ));
 

@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-
 namespace pemlyn::test {
 namespace {
-
 
 // The items a user can choose: leaves that are not separators and not disabled by design.
 void choosableItems(MenuItemState& menu, std::vector<MenuItemState*>& out) {
