@@ -2,19 +2,27 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
+
+#include <QLockFile>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace pemlyn {
 
-LockFileInstanceGuard::LockFileInstanceGuard(const QString& programDir)
-    : lock_(std::make_unique<QLockFile>(lockPath(programDir))) {
-    // A lock is stale only when its process is gone, however long a run holds it.
-    lock_->setStaleLockTime(0);
-}
+LockFileInstanceGuard::LockFileInstanceGuard(const QString& programDir) : path_(lockPath(programDir)) {}
 
-LockFileInstanceGuard::~LockFileInstanceGuard() = default;
+LockFileInstanceGuard::~LockFileInstanceGuard() {
+    release();
+}
 
 QString LockFileInstanceGuard::lockPath(const QString& programDir) {
     // The session's runtime folder where there is one; else the user's cache folder. Both are the
@@ -32,17 +40,49 @@ QString LockFileInstanceGuard::lockPath(const QString& programDir) {
 }
 
 bool LockFileInstanceGuard::PrevInstance() {
-    if (!asked_) {
-        asked_ = true;
-        // tryLock removes a stale lock (its process has died) and takes the place.
-        other_ = !lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError;
-        // Any other failure (an unwritable runtime folder) cannot tell: let this instance run.
+    if (asked_) {
+        return other_;
     }
+    asked_ = true;
+#ifndef Q_OS_WIN
+    // Not inherited by the mail reader the program may start: the lock ends with this process.
+    const QByteArray native = QFile::encodeName(path_);
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+                    0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // An unwritable runtime folder cannot tell: let this instance run.
+        return other_;
+    }
+    int rc = 0;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        other_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        return other_;
+    }
+    fd_ = fd;
+#else
+    lock_ = std::make_unique<QLockFile>(path_);
+    lock_->setStaleLockTime(0);
+    other_ = !lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError;
+#endif
     return other_;
 }
 
 void LockFileInstanceGuard::release() {
-    if (lock_->isLocked()) {
+#ifndef Q_OS_WIN
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
+#endif
+    if (lock_) {
         lock_->unlock();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// One running instance per user and program directory, kept by a lock file in the user's runtime
-// folder. The lock belongs to a process: when that process has died (a crash, a kill), the lock is
-// stale and the next start takes it over.
+// One running instance per user and program directory, kept by a lock on a file in the user's runtime
+// folder. The lock belongs to the process: the kernel lets it go when the process ends, however it
+// ends (a crash, a kill), so nothing a dead instance left behind can keep the next start out. The
+// file itself is never removed and its content is never read: an empty or damaged one is no lock.
 #include "core/ports.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ class LockFileInstanceGuard : public InstanceGuard {
   public:
     explicit LockFileInstanceGuard(const QString& programDir);
     ~LockFileInstanceGuard() override;
+    LockFileInstanceGuard(const LockFileInstanceGuard&) = delete;
+    LockFileInstanceGuard& operator=(const LockFileInstanceGuard&) = delete;
 
     // Takes the lock on the first call; later calls answer the same.
     bool PrevInstance() override;
@@ -26,7 +29,9 @@ class LockFileInstanceGuard : public InstanceGuard {
     static QString lockPath(const QString& programDir);
 
   private:
-    std::unique_ptr<QLockFile> lock_;
+    QString path_;
+    int fd_ = -1;
+    std::unique_ptr<QLockFile> lock_;  // where there is no flock
     bool asked_ = false;
     bool other_ = false;
 };

@@ -85,5 +85,24 @@ TEST_F(InstanceGuardTest, ALockLeftByAKilledInstanceIsStale) {
     EXPECT_FALSE(after.PrevInstance());
 }
 
+// A kill while the lock file was being made leaves it empty, and any program can leave anything in it.
+// The lock is the kernel's, held by a living process: what the file holds never keeps anyone out.
+TEST_F(InstanceGuardTest, WhatALockFileHoldsKeepsNoOneOut) {
+    const QByteArray contents[] = {QByteArray(), QByteArray("1\npemlyn\nlocalhost\n"),
+                                   QByteArray::number(qint64(::getpid())) + "\npemlyn\n",
+                                   QByteArray("\xff\x01")};
+    for (const QByteArray& content : contents) {
+        SCOPED_TRACE(content.toStdString());
+        QFile file(LockFileInstanceGuard::lockPath(programDir("home")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        LockFileInstanceGuard guard(programDir("home"));
+        EXPECT_FALSE(guard.PrevInstance());
+        LockFileInstanceGuard second(programDir("home"));
+        EXPECT_TRUE(second.PrevInstance());
+    }
+}
+
 }  // namespace
 }  // namespace pemlyn::test
