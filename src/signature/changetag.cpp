@@ -11,18 +11,16 @@ namespace pemlyn {
 namespace {
 // Below this largest record number the user is asked for more records (6, though the box says 5).
 constexpr int32_t kFewRecords = 6;
-// Above this many missed seeks the pick gives up.
-constexpr int kMaxMisses = 30;
 }  // namespace
 
-void cSig::ChangeTag() {
+bool cSig::ChangeTag() {
     AppState& st = app_.state;
     FrmMain& form = app_.frmMain;
 
     if (!DBIsOpen) {
         app_.dialogs().MsgBox(QStringLiteral("A database must be open"), mb::Critical,
                               QStringLiteral("Pemlyn Critical Error"));
-        return;
+        return false;
     }
     try {
         // Hold our own reference: the timer button's handler below runs inside this pick.
@@ -43,37 +41,33 @@ void cSig::ChangeTag() {
             form.cmdTimer.press();
         }
 
-        int16_t misses = 0;
-        for (;;) {
-            if (misses > kMaxMisses) {
+        // Both rules pick among the records that exist, so that no gap in the numbers, however long
+        // (deleted taglines, a stored number far from any record), can stop the rotation.
+        rs.setIndex(recordId);
+        if (st.gSequencer == QLatin1String("Random")) {
+            app_.random().Randomize();
+            const double r = app_.random().Rnd();
+            // Every record equally likely: a position from 0 to count - 1, kept inside that range
+            // should the product round up to count for r just below 1.
+            const long count = rs.RecordCount();
+            const double drawn = std::floor(static_cast<double>(count) * r);
+            rs.setAbsolutePosition(static_cast<long>(std::clamp(drawn, 0.0, static_cast<double>(count - 1))));
+            st.gRecord = RecordNumber(rs.Value(id));
+        } else {
+            // The next number in use after the last one, or the smallest after the largest.
+            const int32_t last = st.gRecord;
+            rs.Seek(QStringLiteral(">"), QVariant::fromValue<qlonglong>(last));
+            if (rs.NoMatch()) {
+                rs.MoveFirst();
+            }
+            const int32_t next = RecordNumber(rs.Value(id));
+            if (!rs.NoMatch() && next <= last) {
+                // An index that does not lead on: the same pick would come again every time.
                 app_.dialogs().MsgBox(QStringLiteral("Procedure ChangeTag: Stuck in a loop"),
                                       mb::Critical | mb::OkCancel, QStringLiteral("Critical Error!"));
-                return;
+                return false;
             }
-            if (st.gSequencer == QLatin1String("Random")) {
-                app_.random().Randomize();
-                const double r = app_.random().Rnd();
-                // Whole part of largest * r + 1: 1 to largest. Kept inside that range should the
-                // product round up to `largest` for r just below 1.
-                const double drawn = std::floor(static_cast<double>(largest) * r + 1.0);
-                st.gRecord =
-                    static_cast<int32_t>(std::clamp(drawn, 1.0, std::max(1.0, static_cast<double>(largest))));
-            } else {
-                // In 64 bits: the step past the largest 32-bit number is a wrap, never an overflow.
-                const int64_t next = static_cast<int64_t>(st.gRecord) + 1;
-                if (next > largest) {
-                    rs.MoveFirst();
-                    st.gRecord = RecordNumber(rs.Value(id));
-                    break;
-                }
-                st.gRecord = static_cast<int32_t>(next);
-            }
-            rs.setIndex(recordId);
-            rs.Seek(QStringLiteral("="), QVariant::fromValue<qlonglong>(st.gRecord));
-            if (!rs.NoMatch()) {
-                break;
-            }
-            ++misses;
+            st.gRecord = next;
         }
 
         const QString picked = TrimBlanks(rs.Value(QStringLiteral("TagText")).toString());
@@ -83,14 +77,16 @@ void cSig::ChangeTag() {
             app_.dialogs().MsgBox(QStringLiteral("Tagline # ") + QString::number(st.gRecord) +
                                       QStringLiteral(" is longer than 255 characters and was not used."),
                                   mb::Critical, QStringLiteral("Pemlyn Critical Error"));
-            return;
+            return false;
         }
         Tag = picked;
         form.txtDisplay.setText(Signature + QStringLiteral("\r\n") + Tag);
+        return true;
     } catch (const PemlynError& e) {
         app_.dialogs().MsgBox(
             QStringLiteral("Undocumented Error in Procedure pChangeTag: ") + QString::number(e.number()),
             mb::Critical, QStringLiteral("Pemlyn Critical Error"));
+        return false;
     }
 }
 

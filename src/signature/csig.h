@@ -50,8 +50,9 @@ class cSig {
     void StripSig();
     void SaveSig();
 
-    // Tag picker.
-    void ChangeTag();
+    // Tag picker. True when a tagline was picked; false when nothing changed (the box has been shown),
+    // and then nothing is to be written either.
+    bool ChangeTag();
 
     // For tests and the database menu that works on the open table directly.
     const std::shared_ptr<engine::Recordset>& recordset() const { return TaglineRS; }

@@ -138,8 +138,10 @@ bool ChangeAndSaveTag(AppContext& app) {
     // SaveSig stamps the moment when it records the change; an unset stamp afterwards means it did not.
     const QDateTime before = st.lastChangeTime;
     st.lastChangeTime = QDateTime();
-    app.gSig.ChangeTag();
-    app.gSig.SaveSig();
+    // A run that picked nothing (no database, a damaged one, one held elsewhere) writes nothing.
+    if (app.gSig.ChangeTag()) {
+        app.gSig.SaveSig();
+    }
     if (st.lastChangeTime.isValid()) {
         return true;
     }

@@ -45,8 +45,10 @@ void IconFunction_Click(AppContext& app, int index) {
             TrayIcon1_Restore(app);
             break;
         case 2:
-            app.gSig.ChangeTag();
-            app.gSig.SaveSig();
+            // Only a new pick is written: a refused one leaves the signature file as it is.
+            if (app.gSig.ChangeTag()) {
+                app.gSig.SaveSig();
+            }
             break;
         case 4:
             ShowStatusWindow(app);

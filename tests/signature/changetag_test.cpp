@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace pemlyn::test {
 namespace {
 
-const QString kStuck = QStringLiteral("Procedure ChangeTag: Stuck in a loop");
 const QString kFewRecords = QStringLiteral("Please create at least 5 records");
 
 class ChangeTag : public ::testing::Test {
@@ -44,7 +44,6 @@ class ChangeTag : public ::testing::Test {
         EXPECT_EQ(t->gSig.Tag, QStringLiteral("old tag"));
         EXPECT_EQ(t->frmMain.txtDisplay.text(), QStringLiteral("old draft"));
     }
-    void expectStuckBox() { t.dialogs.expectMsgBox(kStuck, 17, QStringLiteral("Critical Error!")); }
 };
 
 TEST_F(ChangeTag, NoDatabaseOpenShowsOnlyItsBox) {
@@ -140,26 +139,58 @@ TEST_F(ChangeTag, EverySequencerButRandomUsesTheSequentialRule) {
     EXPECT_EQ(t.random.reseeds, 0);
 }
 
-TEST_F(ChangeTag, ThirtyOneMissesStopThePick) {
-    openDb(60, {{11, 49}});  // records 1 to 10 and 50 to 60
-    t->state.gRecord = 10;
-    expectStuckBox();
-    t->gSig.ChangeTag();  // 11 to 41 miss
-    EXPECT_EQ(t->state.gRecord, 41);
-    expectNothingPicked();
-
-    // Without a save in between (the demo), the next call goes on from 41 and reaches 50.
-    t->gSig.ChangeTag();
-    expectPicked(50);
+// Gaps in the numbers, however long, never stop the rotation: the pick moves to the next number in
+// use, and from the largest to the smallest.
+TEST_F(ChangeTag, NoGapStopsTheSequentialRule) {
+    struct Case {
+        const char* what;
+        int records;
+        std::pair<int, int> deleted;
+        int32_t before;
+        int picked;
+    };
+    const Case cases[] = {
+        {"a gap of 39 numbers", 60, {11, 49}, 10, 50},
+        {"a gap of 51 numbers (taglines 10 to 60 of 200 deleted)", 200, {10, 60}, 9, 61},
+        {"numbers far above zero, a new setting", 110, {1, 99}, 0, 100},
+        {"the smallest 32-bit number", 10, {0, -1}, std::numeric_limits<int32_t>::min(), 1},
+        {"a negative number before a gap", 10, {1, 4}, -7, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestApp app;
+        app->state.gSequencer = QStringLiteral("Sequential");
+        OpenTaglineDb(app, NumberedTaglines(c.records));
+        if (c.deleted.first <= c.deleted.second) {
+            DeleteRecordRange(app, c.deleted.first, c.deleted.second);
+        }
+        app->state.gRecord = c.before;
+        EXPECT_TRUE(app->gSig.ChangeTag());
+        EXPECT_EQ(app->state.gRecord, c.picked);
+        EXPECT_EQ(app->gSig.Tag, QStringLiteral("Tagline %1").arg(c.picked));
+        // And it goes on from there, every time.
+        const int32_t after = app->state.gRecord;
+        EXPECT_TRUE(app->gSig.ChangeTag());
+        EXPECT_GT(app->state.gRecord, after);
+    }
 }
 
-TEST_F(ChangeTag, NumbersStartingFarAboveZeroStopTheFirstSequentialPick) {
-    openDb(110, {{1, 99}});
-    t->state.gRecord = 0;
-    expectStuckBox();
-    t->gSig.ChangeTag();
-    EXPECT_EQ(t->state.gRecord, 31);
-    expectNothingPicked();
+// A pick that did not happen says so, so that its caller writes nothing.
+TEST_F(ChangeTag, TellsWhetherItPicked) {
+    t.dialogs.expectMsgBox(QStringLiteral("A database must be open"), 16,
+                           QStringLiteral("Pemlyn Critical Error"));
+    EXPECT_FALSE(t->gSig.ChangeTag());
+    openDb(0);
+    t.dialogs.expectMsgBox(QStringLiteral("Undocumented Error in Procedure pChangeTag: 3021"), 16,
+                           QStringLiteral("Pemlyn Critical Error"));
+    EXPECT_FALSE(t->gSig.ChangeTag());
+    auto& rs = *t->gSig.recordset();
+    for (int i = 1; i <= 8; ++i) {
+        rs.AddNew();
+        rs.SetValue(QStringLiteral("TagText"), QStringLiteral("Tagline %1").arg(i));
+        rs.Update();
+    }
+    EXPECT_TRUE(t->gSig.ChangeTag());
 }
 
 // Records what the picker asks of the random source, in order.
@@ -178,33 +209,31 @@ class RecordingRandom : public RandomSource {
     }
 };
 
-TEST_F(ChangeTag, RandomRuleReseedsBeforeEachDrawAndSeeksUntilAHit) {
+// The random rule draws a position among the records that exist, once, reseeding first: gaps in the
+// numbers are never drawn.
+TEST_F(ChangeTag, RandomRuleReseedsAndDrawsAmongTheRecordsThatExist) {
     openDb(9, {{4, 8}});  // 1, 2, 3 and 9
     RecordingRandom random;
     t->ports.random = &random;
     t->state.gSequencer = QStringLiteral("Random");
-    random.values = {0.35, 0.5, 0.999};  // 4 and 5 miss, then 9
-    t->gSig.ChangeTag();
-    expectPicked(9);
-    EXPECT_EQ(random.calls, QStringLiteral("SDSDSD"));
-
-    const std::pair<double, int> draws[] = {{0.0, 1}, {0.15, 2}, {0.25, 3}, {0.9999999, 9}};
+    const std::pair<double, int> draws[] = {{0.0, 1},  {0.3, 2},  {0.5, 3},
+                                            {0.74, 3}, {0.75, 9}, {0.9999999, 9}};
     for (const auto& [r, id] : draws) {
         random.values = {r};
-        t->gSig.ChangeTag();
+        random.calls.clear();
+        EXPECT_TRUE(t->gSig.ChangeTag());
         expectPicked(id);
+        EXPECT_EQ(random.calls, QStringLiteral("SD"));
     }
 }
 
-TEST_F(ChangeTag, RandomRuleWithFewRecordsUnderALargeNumberGetsStuck) {
-    openDb(40, {{3, 39}});  // 1, 2 and 40
+TEST_F(ChangeTag, RandomRuleWithFewRecordsUnderALargeNumberStillPicks) {
+    openDb(1000, {{3, 999}});  // 1, 2 and 1000
     t->state.gSequencer = QStringLiteral("Random");
-    // Every draw gives 21 (the queue is empty): 31 misses.
-    expectStuckBox();
-    t->gSig.ChangeTag();
-    EXPECT_EQ(t.random.reseeds, 31);
-    EXPECT_EQ(t->state.gRecord, 21);
-    expectNothingPicked();
+    t.random.values = {0.9};
+    EXPECT_TRUE(t->gSig.ChangeTag());
+    expectPicked(1000);
+    EXPECT_EQ(t.random.reseeds, 1);
 }
 
 TEST_F(ChangeTag, RandomRuleWithTheRealGeneratorReachesEveryRecordAndNothingElse) {
@@ -292,7 +321,8 @@ TEST_F(ChangeTag, RecordNumbersBeyondSixteenBitsRotate) {
     expectPicked(1);
 
     t->state.gSequencer = QStringLiteral("Random");
-    t.random.values = {0.99999, 32768.5 / 32771};
+    // Eight records: 1, 2, 3 and 32767 to 32771.
+    t.random.values = {0.99999, 5.5 / 8};
     t->gSig.ChangeTag();
     expectPicked(32771);
     t->gSig.ChangeTag();
