@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -102,6 +103,9 @@ class Database : public std::enable_shared_from_this<Database> {
     void BeginTrans();
     void CommitTrans();
     void Rollback();
+    // SQLite's integrity check of the whole file: 3049 when a page or an index is damaged. For commands
+    // that read every tagline and write a database from them (an import, a compaction).
+    void CheckIntegrity();
     // TableDefs(name): the definition of a table in the file, its fields (the record number with
     // dbAutoIncrField) and indexes; 3265 when there is no such table.
     std::shared_ptr<TableDef> TableDefs(const QString& name);
@@ -213,6 +217,10 @@ class Recordset {
     std::optional<Row> current() const;
     // Up to `count` records in the current index order, starting with the one at `position`.
     std::vector<Row> ReadRows(long position, long count) const;
+    // Every record once, in the current index order, read a block at a time. Bounded by the number of
+    // records the table holds: an index that gives more than that, or fewer, does not lead through
+    // the table as it should (a damaged file) and fails with 3049, never going round for ever.
+    void ForEachRow(const std::function<void(const Row&)>& each) const;
     // An independent cursor over the same table and index.
     std::shared_ptr<Recordset> Clone() const;
 

@@ -830,6 +830,28 @@ std::vector<Row> Recordset::ReadRows(long position, long count) const {
     return rows;
 }
 
+void Recordset::ForEachRow(const std::function<void(const Row&)>& each) const {
+    constexpr long kBlock = 1024;
+    const long total = RecordCount();
+    long position = 0;
+    for (;;) {
+        const std::vector<Row> rows = ReadRows(position, kBlock);
+        if (rows.empty()) {
+            break;
+        }
+        for (const Row& row : rows) {
+            if (position >= total) {
+                fail(err::Damaged, d_->conn().path());
+            }
+            each(row);
+            ++position;
+        }
+    }
+    if (position != total) {
+        fail(err::Damaged, d_->conn().path());
+    }
+}
+
 std::shared_ptr<Recordset> Recordset::Clone() const {
     d_->conn();
     auto clone = std::make_shared<Recordset>(d_->c, d_->table);

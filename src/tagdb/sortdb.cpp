@@ -23,8 +23,6 @@ const QString kTable = QStringLiteral("Taglines");
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 const QString kTagText = QStringLiteral("TagText");
 const QString kReopening = QStringLiteral("Reopening the previous database.");
-// Taglines read at a time: one look-up in the index per block, not one per tagline.
-constexpr long kBlock = 1024;
 
 SortStepHook& stepHook() {
     static SortStepHook hook;
@@ -60,17 +58,12 @@ bool holdsNothingNew(const QString& path, const engine::Recordset& active) {
         auto seeker = active.Clone();
         seeker->setIndex(kPrimaryKey);
         bool subset = true;
-        for (long position = 0; subset;) {
-            const std::vector<engine::Row> rows = rs->ReadRows(position, kBlock);
-            if (rows.empty()) {
-                break;
-            }
-            for (const engine::Row& row : rows) {
+        rs->ForEachRow([&](const engine::Row& row) {
+            if (subset) {
                 seeker->Seek(QStringLiteral("="), row.text);
-                subset = subset && !seeker->NoMatch() && seeker->Value(kTagText).toString() == row.text;
+                subset = !seeker->NoMatch() && seeker->Value(kTagText).toString() == row.text;
             }
-            position += static_cast<long>(rows.size());
-        }
+        });
         rs->Close();
         db->Close();
         return subset;
@@ -144,6 +137,8 @@ void cSig::SortDB() {
         // The file itself is replaced, not a link that leads to it.
         const QString target = ResolvedFile(DBFileName);
         const std::shared_ptr<engine::Recordset> rs = TaglineRS;
+        // A damaged file is not rebuilt: what a copy reads from it may be garbled or incomplete.
+        deref(TaglineDB).CheckIntegrity();
 
         sortedPath = temporaryDatabase(target, *rs);
         sortedDb = deref(TaglineWS).CreateDatabase(sortedPath, QString::fromLatin1(engine::dbLangGeneral));
@@ -165,20 +160,15 @@ void cSig::SortDB() {
                 step(SortStep::Copy);
             }
         };
-        for (long position = 0;;) {
-            const std::vector<engine::Row> rows = rs->ReadRows(position, kBlock);
-            if (rows.empty()) {
-                break;
-            }
-            for (const engine::Row& row : rows) {
-                pastHalf();
-                sortedRs->AddNew();
-                sortedRs->SetValue(kTagText, row.text);
-                sortedRs->Update();
-                ++copied;
-            }
-            position += static_cast<long>(rows.size());
-        }
+        // Bounded by the number of records: an index that does not lead on fails, and the temporary
+        // file never grows past the table's size.
+        rs->ForEachRow([&](const engine::Row& row) {
+            pastHalf();
+            sortedRs->AddNew();
+            sortedRs->SetValue(kTagText, row.text);
+            sortedRs->Update();
+            ++copied;
+        });
         pastHalf();
         buildIndexes(*table);
         sortedDb->CommitTrans();
@@ -232,6 +222,11 @@ void cSig::SortDB() {
             app_.dialogs().MsgBox(
                 QStringLiteral("Your Database is missing a required index.\r\n") + kReopening, mb::Critical,
                 QStringLiteral("Pemlyn Database Error #3015"));
+        } else if (e.number() == err::Damaged) {
+            app_.dialogs().MsgBox(
+                QStringLiteral("The tagline database ") + previous +
+                    QStringLiteral(" is damaged and was not compacted; it is as it was.\r\n") + kReopening,
+                mb::Critical, QStringLiteral("Pemlyn Database Error #3049"));
         } else if (e.number() == err::PathFileAccess) {
             app_.dialogs().MsgBox(QStringLiteral("I'm a failure! I can't kill the old db!\r\n") + kReopening,
                                   mb::Critical, QStringLiteral("Pemlyn Database Error #75"));

@@ -1,6 +1,7 @@
 #include "tagdb/starter.h"
 
 #include "app/appcontext.h"
+#include "tagdb/dbfiles.h"
 #include "tagdb/schema.h"
 
 #include <QDir>
@@ -39,7 +40,10 @@ void InstallStarterDatabase(AppContext& app) {
     // Built beside it under another name, then renamed into place: a crash leaves no half database
     // under the name the program opens.
     const QString building = defaultName + QStringLiteral(".new");
-    QFile::remove(building);
+    // What a run killed while building left: the file with its logs, which SQLite would otherwise
+    // take for the logs of the new file. And logs of a database that is no longer there.
+    RemoveDatabaseFiles(building);
+    RemoveOrphanCompanions(defaultName);
     try {
         auto db = engine::DBEngine::Workspaces(0)->CreateDatabase(building,
                                                                   QString::fromLatin1(engine::dbLangGeneral));
@@ -53,11 +57,11 @@ void InstallStarterDatabase(AppContext& app) {
         rs->Close();
         db->Close();
     } catch (const PemlynError&) {
-        QFile::remove(building);
+        RemoveDatabaseFiles(building);
         return;
     }
     if (!QFile::rename(building, defaultName)) {
-        QFile::remove(building);
+        RemoveDatabaseFiles(building);
     }
 }
 

@@ -103,4 +103,25 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+bool PassesIntegrityCheck(const QString& path) {
+    RawDb raw(path, true);
+    QStringList rows;
+    return raw.exec(QStringLiteral("PRAGMA integrity_check"), &rows) == 0 &&
+           rows == QStringList{QStringLiteral("ok")};
+}
+
+void DamagePages(const QString& path, int seed) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    ASSERT_GT(size, 4096);
+    quint32 state = static_cast<quint32>(seed) * 2654435761u;
+    for (int i = 0; i < 6; ++i) {
+        state = state * 1103515245u + 12345u;
+        const qint64 at = 4096 + static_cast<qint64>(state % static_cast<quint32>(size - 4096));
+        file.seek(at);
+        file.write(QByteArray(1 + (state >> 24) % 24, static_cast<char>(state >> 16)));
+    }
+}
+
 }  // namespace pemlyn::test

@@ -76,4 +76,10 @@ FileFingerprint fingerprint(const QString& path);
 
 void writeFile(const QString& path, const QByteArray& bytes);
 
+// Overwrites a few short runs of bytes after the first page, chosen by `seed`, as a failing disk
+// would: the header stays, so that many such files still open.
+void DamagePages(const QString& path, int seed);
+// Whether SQLite's integrity check finds the file sound (a check that cannot even read it: not).
+bool PassesIntegrityCheck(const QString& path);
+
 }  // namespace pemlyn::test

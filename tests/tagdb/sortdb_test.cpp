@@ -270,6 +270,68 @@ TEST_F(Compaction, AFailureAtAnyStepLosesNothingAndReopensTheDatabase) {
     EXPECT_EQ(integrityOf(db), QStringLiteral("ok"));
 }
 
+// Made by another program: no collation of ours on the text, and one tagline whose bytes are not
+// UTF-8. Every walk through it is bounded by the number of records: the compaction ends, refuses, and
+// the file is as it was.
+TEST_F(Compaction, ATaglineThatIsNotUtf8EndsTheCompactionAndChangesNothing) {
+    {
+        RawDb raw(db);
+        ASSERT_EQ(
+            raw.exec(QStringLiteral(
+                "CREATE TABLE Taglines (ID INTEGER PRIMARY KEY AUTOINCREMENT, TagText VARCHAR(255) NOT NULL);"
+                "CREATE INDEX RecordID ON Taglines (ID);"
+                "CREATE UNIQUE INDEX PrimaryKey ON Taglines (TagText);"
+                "INSERT INTO Taglines (TagText) VALUES ('alpha'), ('beta'), (CAST(X'6E3534360280FF22' AS "
+                "TEXT)),"
+                " ('gamma'), ('delta'), (CAST(X'FF' AS TEXT)), ('zeta')")),
+            0);
+    }
+    const FileFingerprint before = fingerprint(db);
+    t->gSig.OpenDB(db);
+    ASSERT_EQ(t->gSig.DBIsOpen, -1);
+    t.dialogs.expectMsgBox(QStringLiteral("The tagline database ") + db +
+                               QStringLiteral(" is damaged and was not compacted; it is as it was.\r\n"
+                                              "Reopening the previous database."),
+                           16, QStringLiteral("Pemlyn Database Error #3049"));
+    f.mnuDBSort.press();
+    EXPECT_EQ(t->gSig.DBIsOpen, -1);
+    t->gSig.CloseDB();
+    EXPECT_EQ(fingerprint(db).sha256, before.sha256);
+    EXPECT_EQ(leftovers(t.home()), QStringList());
+}
+
+// Damaged files that open: pages overwritten here and there, as a crash of the disk leaves them.
+// SQLite's check finds them before the compaction reads a garbled tagline into its copy, and the
+// file stays as it was.
+TEST_F(Compaction, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
+    const QStringList texts = manyTaglines();
+    int refused = 0;
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        QFile::remove(db);
+        makeTaglineFile(db, texts);
+        DamagePages(db, seed);
+        if (errorOf([&] { openTaglines(db).rs->CheckOrder(); }) != 0 || PassesIntegrityCheck(db)) {
+            continue;  // refused already at the open, or no damage that matters
+        }
+        TestApp app;
+        app->gSig.OpenDB(db);
+        ASSERT_EQ(app->gSig.DBIsOpen, -1);
+        const FileFingerprint before = fingerprint(db);
+        app.dialogs.expectMsgBox(QStringLiteral("The tagline database ") + db +
+                                     QStringLiteral(" is damaged and was not compacted; it is as it was.\r\n"
+                                                    "Reopening the previous database."),
+                                 16, QStringLiteral("Pemlyn Database Error #3049"));
+        app->frmMain.mnuDBSort.press();
+        app->gSig.CloseDB();
+        EXPECT_EQ(fingerprint(db).sha256, before.sha256);
+        EXPECT_EQ(leftovers(t.home()), QStringList());
+        ++refused;
+    }
+    // The damage must have reached files that open, or this test shows nothing.
+    EXPECT_GE(refused, 5);
+}
+
 // The child: compacts the database it is given and kills itself at the step it is told.
 TEST(CompactionChild, DISABLED_KilledAtAStep) {
     const QString file = qEnvironmentVariable(kDbVar);
