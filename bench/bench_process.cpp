@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <chrono>
 #include <map>
@@ -23,7 +25,8 @@ namespace {
 
 // Starts `argv` with `env` added to this process's environment and waits for it; the exit status,
 // or -1 when it could not start.
-int spawnAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+int spawnAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 long* peakKiB = nullptr) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
@@ -54,7 +57,11 @@ int spawnAndWait(const std::vector<std::string>& argv, const std::vector<std::st
         return -1;
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    if (peakKiB) {
+        *peakKiB = usage.ru_maxrss;  // the child's largest resident size, in KiB on Linux
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -110,5 +117,44 @@ void BM_Fortune(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Fortune)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// "pemlyn --import" of a 60 MB fortune file (a million sayings) into a database of 1 000: the time, and
+// the peak memory of the process, which the streamed reading keeps small whatever the file's size.
+void BM_ImportLargeFortuneFile(benchmark::State& state) {
+    static QTemporaryDir made;
+    const QString source = made.filePath(QStringLiteral("sayings"));
+    if (!QFile::exists(source)) {
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the fortune file");
+            return;
+        }
+        QByteArray block;
+        for (int i = 0; file.size() + block.size() < 60 * 1000 * 1000; ++i) {
+            block += "Saying " + QByteArray::number(2000000 + i) + " of the large file,\nin two lines\n%\n";
+            if (block.size() > (1 << 20)) {
+                file.write(block);
+                block.clear();
+            }
+        }
+        file.write(block);
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto home = std::make_unique<UnloadHome>(1000);
+        state.ResumeTiming();
+        if (spawnAndWait({PEMLYN_BINARY, "--import", source.toStdString()}, home->env(), &peak) != 0) {
+            state.SkipWithError("pemlyn --import did not end with status 0");
+            break;
+        }
+        state.PauseTiming();
+        home.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(source).size()) / 1e6;
+    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_ImportLargeFortuneFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

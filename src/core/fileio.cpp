@@ -54,7 +54,19 @@ int Fd::release() {
     return fd;
 }
 
+namespace {
+int failingSyncs = 0;
+}  // namespace
+
+void FailSyncsForTesting(int errnoValue) {
+    failingSyncs = errnoValue;
+}
+
 int SyncData(int fd) {
+    if (failingSyncs != 0) {
+        errno = failingSyncs;
+        return -1;
+    }
 #ifdef __linux__
     return ::fdatasync(fd);
 #else

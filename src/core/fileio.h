@@ -39,6 +39,9 @@ class Fd {
 
 // The file's data (not its times) on disk.
 int SyncData(int fd);
+// Tests only: every SyncData from now on fails with `errnoValue` (0 syncs for real again), so that a
+// test can tell that a writer syncs before it replaces a file and gives up when that fails.
+void FailSyncsForTesting(int errnoValue);
 
 // The process's umask, which only changing it can read.
 mode_t CurrentUmask();

@@ -1,13 +1,23 @@
 #include "platform/settingsstore.h"
 
 #include "core/error.h"
+#include "signature/textfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace pemlyn {
 
@@ -31,6 +41,53 @@ bool isPlainFileOrNone(const QString& path) {
     const QFileInfo info(path);
     return !info.exists() || info.isFile();
 }
+
+// Holds the settings file's lock for a save. A lock on a file (never removed, its content never read),
+// which the kernel releases when its holder ends: a writer that was killed leaves nothing that keeps
+// the next one waiting. A living holder is waited for a short while only.
+class SettingsLock {
+  public:
+    explicit SettingsLock(const QString& lockFile) {
+#ifndef Q_OS_WIN
+        fd_ = ::open(QFile::encodeName(lockFile).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd_ < 0) {
+            return;  // a folder without room for it: the save itself will say what is wrong
+        }
+        for (int attempt = 0;; ++attempt) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                return;  // a file system without locks: save unlocked
+            }
+            if (attempt >= kAttempts) {
+                ::close(fd_);
+                fd_ = -1;
+                throw PemlynError(err::PermissionDenied, QStringLiteral("settings held by another program"));
+            }
+            ::usleep(kPauseMicroseconds);
+        }
+#else
+        Q_UNUSED(lockFile);
+#endif
+    }
+    ~SettingsLock() {
+#ifndef Q_OS_WIN
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+#endif
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+  private:
+    // Another run's save takes milliseconds: a second is plenty.
+    static constexpr int kAttempts = 50;
+    static constexpr int kPauseMicroseconds = 20000;
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -71,17 +128,51 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
         throw PemlynError(err::PathFileAccess,
                           QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     }
-    QSettings settings(path, QSettings::IniFormat);
-    settings.beginGroup(section);
-    for (const auto& [key, value] : values) {
-        settings.setValue(key, value);
-    }
-    settings.endGroup();
-    // Written now (atomically, by QSettings), not at some later event: the program may end right after.
-    settings.sync();
-    if (settings.status() == QSettings::AccessError) {
-        throw PemlynError(err::PathFileAccess,
-                          QDir::toNativeSeparators(path) + QStringLiteral(" could not be written"));
+    const QString couldNot = QDir::toNativeSeparators(path) + QStringLiteral(" could not be written");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    try {
+        // One writer at a time; the kernel ends the hold of a writer that died.
+        const SettingsLock lock(path + QStringLiteral(".lock"));
+        // QSettings keeps the file's format (every group and key, its escapes), but it renames its new
+        // file over the old one even when a write or the sync failed: on a full disk that leaves an
+        // empty settings file. So it writes a copy in a scratch folder, and the copy replaces the
+        // file through our own writer, which checks every step and keeps the old file on a failure.
+        const QTemporaryDir scratch;
+        if (!scratch.isValid()) {
+            throw PemlynError(err::PathFileAccess, QStringLiteral("no scratch folder"));
+        }
+        const QString copy = scratch.filePath(QStringLiteral("settings.ini"));
+        const QByteArray old = QFileInfo::exists(path) ? ReadWholeFile(path) : QByteArray();
+        WriteWholeFile(copy, old);
+        {
+            QSettings settings(copy, QSettings::IniFormat);
+            settings.beginGroup(section);
+            for (const auto& [key, value] : values) {
+                settings.setValue(key, value);
+            }
+            settings.endGroup();
+            settings.sync();
+            // A format error is the old content's, which the new file leaves behind.
+            if (settings.status() == QSettings::AccessError) {
+                throw PemlynError(err::PathFileAccess, QStringLiteral("scratch copy"));
+            }
+        }
+        const QByteArray bytes = ReadWholeFile(copy);
+        // Read back under another name (QSettings keeps what it parsed by name): every value must be
+        // in the bytes that go to the real file.
+        const QString check = scratch.filePath(QStringLiteral("check.ini"));
+        WriteWholeFile(check, bytes);
+        QSettings reread(check, QSettings::IniFormat);
+        reread.beginGroup(section);
+        for (const auto& [key, value] : values) {
+            if (reread.value(key).toString() != value) {
+                throw PemlynError(err::PathFileAccess, QStringLiteral("scratch copy"));
+            }
+        }
+        WriteWholeFile(path, bytes);
+    } catch (const PemlynError& e) {
+        // A full disk says so by its number; everything else is the file that could not be written.
+        throw PemlynError(e.number() == err::DiskFull ? err::DiskFull : err::PathFileAccess, couldNot);
     }
 }
 

@@ -144,11 +144,40 @@ void cSig::SaveSig() {
             return;
         }
     }
+    // The body cache is what the next run reads the body from: without it that run would take the
+    // whole signature file, this tagline included, for the body, and the file would grow by a tagline
+    // each time. So a signature that the body cache cannot follow is not written: both are made ready
+    // beside their files first, and put in place only when both could be.
+    bool bodyKept = false;
+    if (FileExists(st.gSigCachePath) == -1) {
+        try {
+            bodyKept = ReadCacheFile(st.gSigCachePath) == Signature;
+        } catch (const PemlynError&) {
+            // Unreadable: written anew below.
+        }
+    }
     try {
+        const std::unique_ptr<PendingFile> signature = PrepareTextFile(SigFileName, form.txtDisplay.text());
+        std::unique_ptr<PendingFile> body;
+        if (!bodyKept) {
+            try {
+                body = PrepareTextFile(st.gSigCachePath, Signature);
+            } catch (const PemlynError& e) {
+                app_.dialogs().MsgBox(QStringLiteral("The signature file was not changed: ") +
+                                          st.gSigCachePath +
+                                          QStringLiteral(", which keeps the signature for the next start, "
+                                                         "could not be written."),
+                                      mb::Critical | mb::OkCancel,
+                                      QStringLiteral("Pemlyn Error # ") + QString::number(e.number()));
+                return;
+            }
+        }
         // The signature file first: the caches describe what it holds, so they follow only once it
         // has been written.
-        WriteTextFile(SigFileName, form.txtDisplay.text());
-        WriteTextFile(st.gSigCachePath, Signature);
+        signature->commit();
+        if (body) {
+            body->commit();
+        }
         WriteTextFile(st.gTagCachePath, Tag);
 
         const std::shared_ptr<engine::Recordset> rs = TaglineRS;

@@ -247,12 +247,15 @@ int writeTemp(const QByteArray& folder, const QByteArray& bytes, const struct st
     return fd;
 }
 
-void writeWhole(const QString& path, const QByteArray& bytes) {
+}  // namespace
+
+// Everything up to the rename: the checks, and the new content complete and synced beside the target.
+PendingFile::PendingFile(const QString& path, const QByteArray& bytes) : path_(path) {
     fileio::CheckName(path);
-    const QByteArray target = followLinks(fileio::NativePath(path));
+    target_ = followLinks(fileio::NativePath(path));
 
     struct stat st {};
-    const bool exists = ::stat(target.constData(), &st) == 0;
+    const bool exists = ::stat(target_.constData(), &st) == 0;
     if (!exists && errno != ENOENT) {
         fail(numberFromErrnoOnCreate(errno), QStringLiteral("stat ") + path);
     }
@@ -262,18 +265,17 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
             fail(err::PathFileAccess, path + QStringLiteral(" is not a file"));
         }
         // A read-only file stays read-only, even where its folder would let us replace it.
-        fileio::Fd probe(::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        fileio::Fd probe(::open(target_.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (probe.get() < 0) {
             fail(numberFromErrno(errno), QStringLiteral("open for writing ") + path);
         }
     }
 
-    const QByteArray folder = fileio::FolderOf(target);
+    const QByteArray folder = fileio::FolderOf(target_);
     // What writes cut short by a crash left here.
     tempfiles::RemoveStaleTemps(folder, kTempSuffix);
 
-    QByteArray temp;
-    int fd = writeTemp(folder, bytes, exists ? &st : nullptr, path, temp, true);
+    int fd = writeTemp(folder, bytes, exists ? &st : nullptr, path, temp_, true);
     if (fd < 0) {
         const int e = errno;
         // Only a folder that cannot have unnamed files (or no /proc to name one) is worth a second try.
@@ -283,17 +285,50 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
         if (e == ENOENT && !QFileInfo(QFile::decodeName(folder)).isDir()) {
             fail(err::PathNotFound, QStringLiteral("create beside ") + path);
         }
-        fd = writeTemp(folder, bytes, exists ? &st : nullptr, path, temp, false);
+        fd = writeTemp(folder, bytes, exists ? &st : nullptr, path, temp_, false);
     }
-    // The lock is held through the rename, so that no other writer takes the file for a leftover.
-    fileio::Fd guard(fd);
-    if (::rename(temp.constData(), target.constData()) != 0) {
+    // The lock is held until the rename, so that no other writer takes the file for a leftover. The
+    // close is checked on a copy of the descriptor, which leaves the lock held: a file system that
+    // reports a lost write only at close is heard before the old file goes.
+    fd_ = fd;
+    if (fileio::Fd copy(::dup(fd)); copy.get() < 0 || copy.close() != 0) {
         const int e = errno;
-        ::unlink(temp.constData());
-        fail(numberFromErrnoOnCreate(e), QStringLiteral("rename onto ") + path);
+        drop();
+        fail(numberFromErrno(e), QStringLiteral("close ") + path);
     }
+}
+
+PendingFile::~PendingFile() {
+    drop();
+}
+
+void PendingFile::drop() {
+    if (fd_ >= 0) {
+        ::unlink(temp_.constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void PendingFile::commit() {
+    if (fd_ < 0) {
+        fail(err::PathFileAccess, QStringLiteral("rename onto ") + path_);
+    }
+    if (::rename(temp_.constData(), target_.constData()) != 0) {
+        const int e = errno;
+        drop();
+        fail(numberFromErrnoOnCreate(e), QStringLiteral("rename onto ") + path_);
+    }
+    ::close(fd_);
+    fd_ = -1;
     // The folder is not synced: should a crash undo the rename, the old content is still whole, and the
     // next rotation writes the file again.
+}
+
+namespace {
+
+void writeWhole(const QString& path, const QByteArray& bytes) {
+    PendingFile(path, bytes).commit();
 }
 
 #else  // Q_OS_WIN
@@ -364,6 +399,15 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
+#ifdef Q_OS_WIN
+PendingFile::PendingFile(const QString& path, const QByteArray& bytes) : path_(path), bytes_(bytes) {}
+PendingFile::~PendingFile() = default;
+void PendingFile::drop() {}
+void PendingFile::commit() {
+    writeWhole(path_, bytes_);
+}
+#endif
+
 QString DecodeFileText(const QByteArray& bytes) {
 #ifdef Q_OS_WIN
     QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
@@ -377,6 +421,16 @@ QString DecodeFileText(const QByteArray& bytes) {
     return fromWindows1252(bytes);
 #endif
 }
+
+#ifndef Q_OS_WIN
+bool IsValidUtf8(const QByteArray& bytes) {
+    return isValidUtf8(bytes);
+}
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    return fromWindows1252(bytes);
+}
+#endif
 
 QByteArray EncodeFileText(const QString& text) {
 #ifdef Q_OS_WIN
@@ -415,13 +469,31 @@ QString TextFileProblem(const QString& value) {
     return QString();
 }
 
-void WriteTextFile(const QString& path, const QString& value) {
+void WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    writeWhole(path, bytes);
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+    return readWhole(path);
+}
+
+namespace {
+QByteArray textFileBytes(const QString& value) {
     const QString problem = TextFileProblem(value);
     if (!problem.isEmpty()) {
         // Written, it would be a file the program refuses to read back.
         throw TextFileRefused(err::OutOfMemory, problem + QStringLiteral(" and was not written."));
     }
-    writeWhole(path, EncodeFileText(value + kCrLf));
+    return EncodeFileText(value + kCrLf);
+}
+}  // namespace
+
+void WriteTextFile(const QString& path, const QString& value) {
+    writeWhole(path, textFileBytes(value));
+}
+
+std::unique_ptr<PendingFile> PrepareTextFile(const QString& path, const QString& value) {
+    return std::make_unique<PendingFile>(path, textFileBytes(value));
 }
 
 }  // namespace pemlyn

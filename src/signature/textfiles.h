@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace pemlyn {
 
 // Nothing larger is read: a signature file is a few lines, and a huge file chosen by mistake must
@@ -26,6 +28,9 @@ class TextFileRefused : public PemlynError {
 // are not valid UTF-8 are taken as Windows-1252 so that files of the old program read correctly.
 QString DecodeFileText(const QByteArray& bytes);
 QByteArray EncodeFileText(const QString& text);
+// The two halves of that choice, for readers that decide once for a whole file read in parts.
+bool IsValidUtf8(const QByteArray& bytes);
+QString DecodeWindows1252(const QByteArray& bytes);
 
 // Reads the whole file, line breaks included. Refuses files over kMaxTextFileBytes and files holding
 // NUL bytes (binary data).
@@ -47,5 +52,37 @@ QString TextFileProblem(const QString& value);
 // full or over the file-size limit, 75 anything that is not a plain file, 7 (TextFileRefused) a value
 // with a TextFileProblem.
 void WriteTextFile(const QString& path, const QString& value);
+
+// A replacement made in two steps, for files that must change together or not at all: the constructor
+// does everything that can fail for want of room or rights (the checks, the new content complete and
+// synced beside the target) and throws as WriteTextFile does; commit() puts it in place. Dropped,
+// uncommitted, it leaves the old file as it was.
+class PendingFile {
+  public:
+    PendingFile(const QString& path, const QByteArray& bytes);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    void commit();
+
+  private:
+    void drop();
+    QString path_;
+#ifdef Q_OS_WIN
+    QByteArray bytes_;
+#else
+    QByteArray target_;
+    QByteArray temp_;
+    int fd_ = -1;
+#endif
+};
+
+// WriteTextFile's first step.
+std::unique_ptr<PendingFile> PrepareTextFile(const QString& path, const QString& value);
+
+// The same replacement for bytes as they are, with the same failures.
+void WriteWholeFile(const QString& path, const QByteArray& bytes);
+// The whole file as it is, with the limit and failures of ReadTextFile (binary content is allowed).
+QByteArray ReadWholeFile(const QString& path);
 
 }  // namespace pemlyn

@@ -24,8 +24,6 @@ const QString kImportTitle = QStringLiteral("Import Taglines");
 const QString kExportTitle = QStringLiteral("Export Taglines");
 // Taglines between two reports to the progress window: often enough for Cancel to answer at once.
 constexpr long kReportEvery = 256;
-// Taglines read from the database at a time.
-constexpr long kBlock = 1024;
 
 // The reason of a failed import, in the words of the user who asked for it.
 QString importFailure(const QString& path, const PemlynError& e) {
@@ -69,26 +67,45 @@ class TimerRest {
 
 std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
                                          Progress& progress) {
+    TaglineSource source;
+    source.total = static_cast<long>(taglines.size());
+    source.feed = [&taglines](const std::function<bool(const QString&)>& each) {
+        for (const QString& text : taglines) {
+            if (!each(text)) {
+                return;
+            }
+        }
+    };
+    return AddTaglines(db, source, progress);
+}
+
+std::optional<ImportSummary> AddTaglines(engine::Database& db, const TaglineSource& source,
+                                         Progress& progress) {
     const std::shared_ptr<engine::Recordset> rs = db.OpenRecordset(kTable, engine::dbOpenTable);
-    const long total = static_cast<long>(taglines.size());
+    const long total = source.total;
     ImportSummary summary;
     db.BeginTrans();
     try {
-        for (long i = 0; i < total; ++i) {
+        long i = 0;
+        bool cancelled = false;
+        source.feed([&](const QString& text) {
             if (i % kReportEvery == 0 && !progress.Report(i, total)) {
-                db.Rollback();
-                return std::nullopt;
+                cancelled = true;
+                return false;
             }
-            const QString& text = taglines[i];
+            ++i;
             if (text.size() > kMaxTaglineLength || text.trimmed().isEmpty()) {
                 ++summary.unusable;
-                continue;
-            }
-            if (rs->AddText(kTagText, text)) {
+            } else if (rs->AddText(kTagText, text)) {
                 ++summary.added;
             } else {
                 ++summary.duplicates;
             }
+            return true;
+        });
+        if (cancelled) {
+            db.Rollback();
+            return std::nullopt;
         }
         if (!progress.Report(total, total)) {
             db.Rollback();
@@ -121,16 +138,7 @@ QStringList readTaglineDatabase(const QString& path) {
     auto rs = db->OpenRecordset(kTable, engine::dbOpenTable);
     rs->setIndex(QStringLiteral("RecordID"));
     QStringList taglines;
-    for (long position = 0;;) {
-        const std::vector<engine::Row> rows = rs->ReadRows(position, kBlock);
-        if (rows.empty()) {
-            break;
-        }
-        for (const engine::Row& row : rows) {
-            taglines << row.text;
-        }
-        position += static_cast<long>(rows.size());
-    }
+    rs->ForEachRow([&](const engine::Row& row) { taglines << row.text; });
     rs->Close();
     db->Close();
     return taglines;
@@ -173,6 +181,39 @@ std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& pat
     return ReadJetColumn(path, *column);
 }
 
+std::optional<TaglineSource> OpenTaglineSource(AppContext& app, const QString& path) {
+    const TaglineFileKind kind = isSqliteFile(path) ? TaglineFileKind::Jet : DetectTaglineFile(path);
+    if (kind == TaglineFileKind::Jet) {
+        std::optional<QStringList> list = ReadTaglineSource(app, path);
+        if (!list) {
+            return std::nullopt;
+        }
+        auto held = std::make_shared<const QStringList>(std::move(*list));
+        TaglineSource source;
+        source.total = static_cast<long>(held->size());
+        source.holdsTaglines = HoldsTaglines(*held);
+        source.feed = [held](const std::function<bool(const QString&)>& each) {
+            for (const QString& text : *held) {
+                if (!each(text)) {
+                    return;
+                }
+            }
+        };
+        return source;
+    }
+    // Counted first, then read again for the import: the file is never held whole.
+    TaglineSource source;
+    ForEachTaglineInFile(path, kind, [&](const QString& text) {
+        ++source.total;
+        source.holdsTaglines = source.holdsTaglines || !text.trimmed().isEmpty();
+        return true;
+    });
+    source.feed = [path, kind](const std::function<bool(const QString&)>& each) {
+        ForEachTaglineInFile(path, kind, each);
+    };
+    return source;
+}
+
 bool HoldsTaglines(const QStringList& texts) {
     return std::any_of(texts.cbegin(), texts.cend(),
                        [](const QString& text) { return !text.trimmed().isEmpty(); });
@@ -202,12 +243,22 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
     FrmMain& form = app.frmMain;
     TimerRest rest(form.tmrMain);
     try {
-        const std::optional<QStringList> taglines = ReadTaglineSource(app, path);
+        // Nothing is added to a damaged database: SQLite would build on broken pages and lose more.
+        sig.database()->CheckIntegrity();
+    } catch (const PemlynError& e) {
+        app.dialogs().MsgBox(
+            QStringLiteral("The taglines could not be imported.\r\nThe tagline database ") + sig.DBFileName +
+                QStringLiteral(" is damaged; it was left as it was.\r\nNo tagline was added."),
+            mb::Critical, QStringLiteral("Pemlyn Import Error #") + QString::number(e.number()));
+        return result;
+    }
+    try {
+        const std::optional<TaglineSource> taglines = OpenTaglineSource(app, path);
         if (!taglines) {
             result.outcome = ImportOutcome::Cancelled;
             return result;
         }
-        if (!HoldsTaglines(*taglines)) {
+        if (!taglines->holdsTaglines) {
             app.dialogs().MsgBox(QStringLiteral("The file ") + path +
                                      QStringLiteral(" holds no taglines.\r\nNo tagline was added."),
                                  mb::Exclamation, kImportTitle);
@@ -242,16 +293,7 @@ long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind ki
     const std::shared_ptr<engine::Recordset> rs = deref(app.gSig.recordset()).Clone();
     rs->setIndex(order == ExportOrder::ByText ? QStringLiteral("PrimaryKey") : QStringLiteral("RecordID"));
     QStringList taglines;
-    for (long position = 0;;) {
-        const std::vector<engine::Row> rows = rs->ReadRows(position, kBlock);
-        if (rows.empty()) {
-            break;
-        }
-        for (const engine::Row& row : rows) {
-            taglines << row.text;
-        }
-        position += static_cast<long>(rows.size());
-    }
+    rs->ForEachRow([&](const engine::Row& row) { taglines << row.text; });
     rs->Close();
     WriteTaglineFile(path, taglines, kind);
     return static_cast<long>(taglines.size());

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace pemlyn {
@@ -28,6 +29,26 @@ struct ImportSummary {
 // goes. Cancelled (null) or failed (thrown PemlynError), nothing is added.
 std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
                                          Progress& progress);
+
+// Taglines handed out one at a time: the feed calls its argument with each in order, until that
+// returns false.
+using TaglineFeed = std::function<void(const std::function<bool(const QString&)>&)>;
+
+// A source of taglines as the import reads it: how many, whether any is more than blanks, and the
+// feed that hands them out (a file is read again, a block at a time, rather than held).
+struct TaglineSource {
+    long total = 0;
+    bool holdsTaglines = false;
+    TaglineFeed feed;
+};
+
+// The same for a source handed out by a feed, `total` taglines long.
+std::optional<ImportSummary> AddTaglines(engine::Database& db, const TaglineSource& source,
+                                         Progress& progress);
+
+// The source behind `path`: fortune files and text lists are read as streams, everything else as
+// ReadTaglineSource reads it. Null when the user cancelled the choice of a column.
+std::optional<TaglineSource> OpenTaglineSource(AppContext& app, const QString& path);
 
 // The taglines of a tagline database of ours, a legacy database, a fortune file or a text list. For a legacy
 // database without the column "Taglines"."TagText" the user chooses a table and column; null when that was

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace pemlyn {
 
@@ -203,15 +203,217 @@ QStringList SplitTextList(const QString& text) {
     return lines;
 }
 
+namespace {
+
+constexpr qint64 kReadBlock = 1 << 20;
+
+// Opens the file as ReadTaglineText does, with its refusals for what is missing, unreadable or too large.
+void openTaglineFile(QFile& file) {
+    const QFileInfo info(file.fileName());
+    if (!info.exists()) {
+        throw PemlynError(err::FileNotFound, QStringLiteral("File not found"));
+    }
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        throw PemlynError(err::PermissionDenied, QStringLiteral("Permission denied"));
+    }
+    if (file.size() > kMaxTaglineFileBytes) {
+        throw TaglineFileRefused(err::OutOfMemory, QStringLiteral("is larger than 64 MB and was not read."));
+    }
+}
+
+// Reads the file a block at a time, never past the size limit.
+template <class Each>
+void eachBlock(QFile& file, Each each) {
+    qint64 total = 0;
+    for (;;) {
+        const QByteArray block = file.read(kReadBlock);
+        if (block.isEmpty()) {
+            if (file.error() != QFileDevice::NoError) {
+                throw PemlynError(err::PermissionDenied, QStringLiteral("Permission denied"));
+            }
+            return;
+        }
+        total += block.size();
+        if (total > kMaxTaglineFileBytes) {
+            throw TaglineFileRefused(err::OutOfMemory,
+                                     QStringLiteral("is larger than 64 MB and was not read."));
+        }
+        each(block);
+    }
+}
+
+// How many bytes at the end of `bytes` start a UTF-8 sequence that the next block completes.
+qsizetype incompleteTail(const QByteArray& bytes) {
+    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (b < 0x80) {
+            return 0;
+        }
+        if (b >= 0xC0) {
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            return length > back ? back : 0;
+        }
+    }
+    return 0;
+}
+
+// What ReadTaglineText learns from the whole text before it decodes it: binary or not, UTF-8 or not.
+struct FileNature {
+    bool utf8 = true;
+};
+
+FileNature examine(const QString& path) {
+    QFile file(path);
+    openTaglineFile(file);
+    FileNature nature;
+    qint64 size = 0;
+    qint64 controls = 0;
+    QByteArray carry;
+    eachBlock(file, [&](const QByteArray& block) {
+        for (const char c : block) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b == 0) {
+                throw TaglineFileRefused(err::PathFileAccess,
+                                         QStringLiteral("is not a text file and was not read."));
+            }
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\b' && b != 0x1B) {
+                ++controls;
+            }
+        }
+        size += block.size();
+        if (nature.utf8) {
+            QByteArray bytes = carry + block;
+            const qsizetype tail = incompleteTail(bytes);
+            carry = bytes.right(tail);
+            bytes.chop(tail);
+            nature.utf8 = IsValidUtf8(bytes);
+        }
+    });
+    if (controls > size / 100) {
+        throw TaglineFileRefused(err::PathFileAccess, QStringLiteral("is not a text file and was not read."));
+    }
+    nature.utf8 = nature.utf8 && carry.isEmpty();
+    return nature;
+}
+
+// Cuts decoded text into lines as text.split() on CR LF, LF or CR does; a last line without a line
+// break is a line only when it holds something.
+class LineCutter {
+  public:
+    template <class Line>
+    void feed(const QString& text, Line line) {
+        for (const QChar c : text) {
+            if (c == u'\n' && afterCr_) {
+                afterCr_ = false;
+                continue;
+            }
+            afterCr_ = c == u'\r';
+            if (c == u'\n' || c == u'\r') {
+                line(current_);
+                current_.clear();
+            } else {
+                current_ += c;
+            }
+        }
+    }
+    template <class Line>
+    void finish(Line line) {
+        if (!current_.isEmpty()) {
+            line(current_);
+        }
+        current_.clear();
+    }
+
+  private:
+    QString current_;
+    bool afterCr_ = false;
+};
+
+// The sayings of a fortune file, line by line, as SplitFortunes makes them of the whole text.
+class FortuneCutter {
+  public:
+    explicit FortuneCutter(QChar delimiter) : separator_(delimiter) {}
+    // False when `each` asked to stop.
+    bool line(const QString& text, const std::function<bool(const QString&)>& each) {
+        if (text == separator_) {
+            return close(each);
+        }
+        lines_ << text;
+        return true;
+    }
+    bool finish(const std::function<bool(const QString&)>& each) {
+        for (const QString& text : lines_) {
+            if (!text.trimmed().isEmpty()) {
+                return close(each);
+            }
+        }
+        return true;
+    }
+
+  private:
+    bool close(const std::function<bool(const QString&)>& each) {
+        QStringList lines;
+        lines.swap(lines_);
+        return each(SplitFortunes(lines.join(u'\n') + u'\n' + separator_, separator_.at(0)).value(0));
+    }
+    QString separator_;
+    QStringList lines_;
+};
+
+}  // namespace
+
+void ForEachTaglineInFile(const QString& path, TaglineFileKind kind,
+                          const std::function<bool(const QString&)>& each) {
+    const bool fortune = kind == TaglineFileKind::Fortune;
+    const QString textFile = fortune ? FortuneTextFile(path) : path;
+    const StrfileIndex index = fortune ? readStrfileIndex(textFile).value_or(StrfileIndex{}) : StrfileIndex{};
+    const FileNature nature = examine(textFile);
+
+    QFile file(textFile);
+    openTaglineFile(file);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    LineCutter cutter;
+    FortuneCutter sayings(index.delimiter);
+    bool first = true;
+    bool going = true;
+    auto takeLine = [&](const QString& line) {
+        if (going) {
+            going = fortune ? sayings.line(line, each) : each(line);
+        }
+    };
+    eachBlock(file, [&](const QByteArray& block) {
+        if (!going) {
+            return;
+        }
+        QString text = nature.utf8 ? QString(utf8(block)) : DecodeWindows1252(block);
+        if (first) {
+            text = withoutByteOrderMark(text);
+            first = false;
+        }
+        cutter.feed(index.rotated ? rot13(text) : text, takeLine);
+    });
+    cutter.finish(takeLine);
+    if (going && fortune) {
+        sayings.finish(each);
+    }
+}
+
 QStringList ReadFortuneFile(const QString& path) {
-    const QString textFile = FortuneTextFile(path);
-    const StrfileIndex index = readStrfileIndex(textFile).value_or(StrfileIndex{});
-    const QString text = ReadTaglineText(textFile);
-    return SplitFortunes(index.rotated ? rot13(text) : text, index.delimiter);
+    QStringList taglines;
+    ForEachTaglineInFile(path, TaglineFileKind::Fortune, [&](const QString& text) {
+        taglines << text;
+        return true;
+    });
+    return taglines;
 }
 
 QStringList ReadTextList(const QString& path) {
-    return SplitTextList(ReadTaglineText(path));
+    QStringList taglines;
+    ForEachTaglineInFile(path, TaglineFileKind::TextList, [&](const QString& text) {
+        taglines << text;
+        return true;
+    });
+    return taglines;
 }
 
 void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineFileKind kind) {
@@ -232,22 +434,8 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
         text += oneLine(tagline);
         text += fortune ? QStringLiteral("\n%\n") : QStringLiteral("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw PemlynError(
-            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
-            file.errorString());
-    }
-    const QByteArray bytes = EncodeFileText(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw PemlynError(err::DiskFull, QStringLiteral("Disk full"));
-    }
-    if (!file.commit()) {
-        throw PemlynError(
-            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
-            file.errorString());
-    }
+    // Replaced whole through the checked writer: a full disk keeps the old file and says 61.
+    WriteWholeFile(path, EncodeFileText(text));
 }
 
 }  // namespace pemlyn

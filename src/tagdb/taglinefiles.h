@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace pemlyn {
 
 enum class TaglineFileKind { Jet, Fortune, TextList };
@@ -46,6 +48,12 @@ QStringList SplitTextList(const QString& text);
 // whether the text is rotated) or of a text list.
 QStringList ReadFortuneFile(const QString& path);
 QStringList ReadTextList(const QString& path);
+
+// The same taglines handed to `each` one at a time, in order, while the file is read a block at a
+// time: memory stays a few blocks whatever the size of the file. The same refusals as ReadTaglineText,
+// made before the first tagline is handed out. `each` returns false to stop.
+void ForEachTaglineInFile(const QString& path, TaglineFileKind kind,
+                          const std::function<bool(const QString&)>& each);
 
 // Writes the taglines as a text list (CR LF after each) or as a fortune file (LF line breaks, a "%"
 // line after each saying, ready for strfile). A tagline's own line breaks become single blanks, as

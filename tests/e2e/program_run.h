@@ -49,6 +49,8 @@ class ProgramTest : public ::testing::Test {
     }
 
     void setEnv(const QString& name, const QString& value) { env_.insert(name, value); }
+    void removeEnv(const QString& name) { env_.remove(name); }
+    const QProcessEnvironment& environment() const { return env_; }
 
     // The settings file the program reads.
     void writeSettings(const QByteArray& lines) {
@@ -62,6 +64,8 @@ class ProgramTest : public ::testing::Test {
         return QFile::exists(config_.filePath(QStringLiteral("Pemlyn/Pemlyn.ini")));
     }
     QString homeFile(const QString& name) const { return home_.filePath(name); }
+    QString runtimeDir() const { return runtime_.path(); }
+    QString homeDir() const { return home_.path(); }
 
     // Starts the program and leaves it running.
     void start(QProcess& process, const QStringList& arguments) {
@@ -73,6 +77,11 @@ class ProgramTest : public ::testing::Test {
     ProgramRun run(const QStringList& arguments, int timeoutMs = 20000) {
         QProcess process;
         start(process, arguments);
+        return finish(process, timeoutMs);
+    }
+
+    // Waits for a started program's end and gathers what it said.
+    static ProgramRun finish(QProcess& process, int timeoutMs = 20000) {
         ProgramRun result;
         if (!process.waitForStarted(timeoutMs)) {
             return result;

@@ -1,6 +1,7 @@
 // The per-user settings store on real INI files.
 #include "platform/settingsstore.h"
 #include "core/error.h"
+#include "core/fileio.h"
 #include "support/child_process.h"
 #include "support/temp_settings.h"
 
@@ -12,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <functional>
 
@@ -261,6 +267,72 @@ TEST(IniSettingsStore, SomethingElseThanAFileGivesDefaultsAndRefusesTheSave) {
         }
         EXPECT_TRUE(c.still(QFileInfo(ts.filePath())));
     }
+}
+
+// QSettings renames its new file over the old one even when the write failed: on a full disk the
+// settings were emptied while the save said nothing. A write that fails at any step keeps the old file.
+TEST(IniSettingsStore, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    struct Case {
+        const char* what;
+        int errnoValue;
+        int number;
+    };
+    const Case cases[] = {
+        {"full disk", ENOSPC, err::DiskFull},
+        {"over the size limit", EFBIG, err::DiskFull},
+        {"input/output error", EIO, err::PathFileAccess},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempSettings ts;
+        ts.store.SaveSection(kApp, kSection,
+                             {{QStringLiteral("Record"), QStringLiteral(" 7")},
+                              {QStringLiteral("DB"), QStringLiteral("/home/jane/tags.mdb")}});
+        QFile file(ts.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        fileio::FailSyncsForTesting(c.errnoValue);
+        try {
+            ts.store.SaveSetting(kApp, kSection, QStringLiteral("Record"), QStringLiteral(" 8"));
+            ADD_FAILURE() << "saved although the write failed";
+        } catch (const PemlynError& e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_EQ(e.description(), ts.filePath() + QStringLiteral(" could not be written"));
+        }
+        fileio::FailSyncsForTesting(0);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("Record"), QString()),
+                  QStringLiteral(" 7"));
+        EXPECT_EQ(QDir(QFileInfo(ts.filePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QFileInfo(ts.filePath()).fileName(),
+                               QFileInfo(ts.filePath()).fileName() + QStringLiteral(".lock")}));
+    }
+}
+
+// The settings lock is the kernel's: an empty lock file, as a killed writer leaves it, is no lock; a
+// living writer's lock is waited for, a short while only.
+TEST(IniSettingsStore, OnlyALivingWriterHoldsTheSettingsLock) {
+    TempSettings ts;
+    const QString lockFile = ts.filePath() + QStringLiteral(".lock");
+    writeFile(lockFile, QByteArray());
+    ts.store.SaveSetting(kApp, kSection, QStringLiteral("Record"), QStringLiteral(" 7"));
+    writeFile(lockFile, "12345\nPemlyn\nhost\n");
+    ts.store.SaveSetting(kApp, kSection, QStringLiteral("Record"), QStringLiteral(" 8"));
+
+    const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    try {
+        ts.store.SaveSetting(kApp, kSection, QStringLiteral("Record"), QStringLiteral(" 9"));
+        ADD_FAILURE() << "saved while another writer held the file";
+    } catch (const PemlynError& e) {
+        EXPECT_EQ(e.number(), err::PathFileAccess);
+    }
+    ::close(held);
+    ts.store.SaveSetting(kApp, kSection, QStringLiteral("Record"), QStringLiteral(" 9"));
+    EXPECT_EQ(ts.store.GetSetting(kApp, kSection, QStringLiteral("Record"), QString()), QStringLiteral(" 9"));
 }
 
 TEST(IniSettingsStoreChild, DISABLED_SaveIntoAFileTheUserMayNotWrite) {

@@ -1,5 +1,7 @@
 // Reading and writing the signature and cache files on real files.
 #include "signature/textfiles.h"
+
+#include "core/fileio.h"
 #include "signature/sigfiles.h"
 
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace pemlyn {
 namespace {
@@ -181,6 +185,55 @@ TEST_F(TextFiles, FailedWritesKeepTheOldContentAndLeaveNoTemporaryFile) {
 
     EXPECT_EQ(bytesOf("old.txt"), QByteArray("old\r\n"));
     EXPECT_EQ(entries(), before);
+}
+
+// The data must be on disk before the new file takes the old one's name: a crash after the rename
+// would otherwise leave an empty file. A sync that fails stops the write, and the old file stays.
+TEST_F(TextFiles, ASyncThatFailsKeepsTheOldFile) {
+    struct SyncsFail {
+        explicit SyncsFail(int e) { fileio::FailSyncsForTesting(e); }
+        ~SyncsFail() { fileio::FailSyncsForTesting(0); }
+    };
+    writeBytes("old.txt", "old\r\n");
+    const QStringList before = entries();
+    {
+        const SyncsFail failing(EIO);
+        EXPECT_EQ(errorOfWrite(path("old.txt"), "new"), err::PathFileAccess);
+        EXPECT_EQ(errorOfWrite(path("new.txt"), "new"), err::PathFileAccess);
+        try {
+            WriteWholeFile(path("old.txt"), "new");
+            ADD_FAILURE() << "written without a sync";
+        } catch (const PemlynError&) {
+        }
+    }
+    {
+        const SyncsFail full(ENOSPC);
+        EXPECT_EQ(errorOfWrite(path("old.txt"), "new"), err::DiskFull);
+    }
+    EXPECT_EQ(bytesOf("old.txt"), QByteArray("old\r\n"));
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(errorOfWrite(path("old.txt"), "new"), 0);
+    EXPECT_EQ(bytesOf("old.txt"), QByteArray("new\r\n"));
+}
+
+// A replacement in two steps: ready beside the file, then in place; dropped before that, it leaves
+// the old file and nothing beside it.
+TEST_F(TextFiles, APendingFileReplacesOnlyWhenCommitted) {
+    writeBytes("old.txt", "old\r\n");
+    const QStringList before = entries();
+    {
+        const std::unique_ptr<PendingFile> pending = PrepareTextFile(path("old.txt"), "new");
+        EXPECT_EQ(bytesOf("old.txt"), QByteArray("old\r\n"));
+    }
+    EXPECT_EQ(bytesOf("old.txt"), QByteArray("old\r\n"));
+    EXPECT_EQ(entries(), before);
+    PrepareTextFile(path("old.txt"), "new")->commit();
+    EXPECT_EQ(bytesOf("old.txt"), QByteArray("new\r\n"));
+    EXPECT_EQ(entries(), before);
+    // Whatever the write itself would refuse, the first step refuses.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    EXPECT_THROW(PrepareTextFile(path("folder"), "new"), PemlynError);
+    EXPECT_THROW(PrepareTextFile(path("missing/file"), "new"), PemlynError);
 }
 
 // What a program would refuse to read back is never written: the old content stays.

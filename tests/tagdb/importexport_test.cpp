@@ -1,6 +1,8 @@
 // Taglines in and out through the Database menu: text lists, fortune files, legacy Jet databases and
 // our own databases, into the open database, with scripted dialogs on real files.
 #include "tagdb/importexport.h"
+
+#include "core/fileio.h"
 #include "support/child_process.h"
 #include "support/engine_support.h"
 #include "support/test_app.h"
@@ -16,6 +18,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace pemlyn::test {
 namespace {
@@ -553,6 +557,56 @@ TEST_F(ImportExport, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
                            mb::Critical, kExportTitle);
     EXPECT_FALSE(ExportToFile(*t, active, TaglineFileKind::TextList, ExportOrder::ByText));
     EXPECT_EQ(stored().size(), 2);
+}
+
+// An export whose data cannot reach the disk (a full disk, a failed sync) keeps the older export.
+TEST_F(ImportExport, AnExportThatCannotReachTheDiskKeepsTheOldFile) {
+    const QString out = file(QStringLiteral("out.txt"), "an older export\r\n");
+    fileio::FailSyncsForTesting(ENOSPC);
+    t.dialogs.expectMsgBox(QStringLiteral("The taglines could not be written to ") + out +
+                               QStringLiteral(".\r\nThe disk is full."),
+                           mb::Critical, QStringLiteral("Pemlyn Export Error #61"));
+    const std::optional<long> written = ExportToFile(*t, out, TaglineFileKind::TextList, ExportOrder::ByText);
+    fileio::FailSyncsForTesting(0);
+    EXPECT_FALSE(written);
+    QFile kept(out);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("an older export\r\n"));
+    EXPECT_EQ(QDir(t.home()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".pemlyn")),
+              QStringList());
+}
+
+// Nothing is added to a damaged database: the import is refused before it writes, and the file stays
+// as it was.
+TEST_F(ImportExport, ADamagedDatabaseTakesNoImport) {
+    const QString source = file(QStringLiteral("list.txt"), "One\r\nTwo\r\n");
+    QStringList many;
+    for (int i = 0; i < 600; ++i) {
+        many << QStringLiteral("Tagline number %1 with some words to fill the pages").arg(i);
+    }
+    const QString db = t.path(QStringLiteral("damaged.mdb"));
+    int refused = 0;
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        QFile::remove(db);
+        makeTaglineFile(db, many);
+        DamagePages(db, seed);
+        if (PassesIntegrityCheck(db) || errorOf([&] { openTaglines(db).rs->CheckOrder(); }) != 0) {
+            continue;  // no damage that matters, or refused already at the open
+        }
+        t->gSig.OpenDB(db);
+        ASSERT_EQ(t->gSig.DBIsOpen, -1);
+        const FileFingerprint before = fingerprint(db);
+        t.dialogs.expectMsgBox(
+            QStringLiteral("The taglines could not be imported.\r\nThe tagline database ") + db +
+                QStringLiteral(" is damaged; it was left as it was.\r\nNo tagline was added."),
+            mb::Critical, QStringLiteral("Pemlyn Import Error #3049"));
+        EXPECT_EQ(ImportIntoOpenDatabase(*t, source).outcome, ImportOutcome::Failed);
+        t->gSig.CloseDB();
+        EXPECT_EQ(fingerprint(db).sha256, before.sha256);
+        ++refused;
+    }
+    EXPECT_GE(refused, 5);
 }
 
 TEST_F(ImportExport, WithoutADatabaseBothCommandsSaySo) {
