@@ -163,9 +163,13 @@ void BM_CheckOrder(benchmark::State& state) {
     }
 }
 
-// A seek for a text that is not stored: the index, then the table itself, which proves the miss.
-void BM_Seek_PrimaryKey_Miss(benchmark::State& state) {
+// A seek for a text that is not stored. In an index not yet walked the table itself proves the miss;
+// after the walk of an open (as OpenDB makes it) the index alone answers.
+void seekMiss(benchmark::State& state, bool walked) {
     Open open(state.range(0));
+    if (walked) {
+        open.rs->CheckOrder();
+    }
     for (auto _ : state) {
         open.rs->Seek(QStringLiteral("="), QStringLiteral("no such tagline is stored here"));
         if (!open.rs->NoMatch()) {
@@ -173,6 +177,12 @@ void BM_Seek_PrimaryKey_Miss(benchmark::State& state) {
             break;
         }
     }
+}
+void BM_Seek_PrimaryKey_Miss(benchmark::State& state) {
+    seekMiss(state, false);
+}
+void BM_Seek_PrimaryKey_MissAfterWalk(benchmark::State& state) {
+    seekMiss(state, true);
 }
 
 void BM_ReadRows_Middle(benchmark::State& state) {
@@ -235,6 +245,7 @@ BENCHMARK(BM_AddNewUpdate) SIZES;
 BENCHMARK(BM_Delete) SIZES;
 BENCHMARK(BM_CheckOrder) SIZES;
 BENCHMARK(BM_Seek_PrimaryKey_Miss) SIZES;
+BENCHMARK(BM_Seek_PrimaryKey_MissAfterWalk) SIZES;
 BENCHMARK(BM_ReadRows_Middle) SIZES;
 BENCHMARK(BM_ReadRows_Sequential) SIZES;
 BENCHMARK(BM_AbsolutePosition_Middle) SIZES;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pemlyn::engine {
@@ -133,6 +134,10 @@ class Connection {
     void changed() { ++generation_; }
     // Shared by every cursor on the same table and index.
     PositionIndex& positionIndex(const QString& tableAndIndex) { return positionIndexes_[tableAndIndex]; }
+    // Indexes whose every entry was found in our order, one for each record: with the file held for
+    // this process alone and every change made in our collation, they stay so.
+    bool orderVerified(const QString& tableAndIndex) const { return verified_.count(tableAndIndex) != 0; }
+    void setOrderVerified(const QString& tableAndIndex) { verified_.insert(tableAndIndex); }
 
   private:
     enum class Phase { Existing, Creating, Published };
@@ -151,6 +156,7 @@ class Connection {
     std::pair<quint64, quint64> fileKey_{0, 0};
     std::unordered_map<QString, sqlite3_stmt*> statements_;
     std::unordered_map<QString, PositionIndex> positionIndexes_;
+    std::unordered_set<QString> verified_;
 };
 
 // Quotes an SQL identifier.

@@ -56,6 +56,29 @@ std::vector<IndexOfTable> indexesOf(Connection& c, const QString& table) {
     return indexes;
 }
 
+// Makes an index again from the statement the file's schema keeps for it: that one statement and
+// nothing after it, and only when it makes an index, since the text comes from the file.
+void createIndexAgain(Connection& c, const QString& sql) {
+    static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(c.db(), utf8.constData(), int(utf8.size()), &statement, &tail);
+    const bool alone = tail && QByteArray(tail).trimmed().isEmpty();
+    if (rc == SQLITE_OK && (!alone || !createIndex.match(sql).hasMatch())) {
+        sqlite3_finalize(statement);
+        fail(err::Damaged, c.path());
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        c.failSqlite(sqlite3_extended_errcode(c.db()));
+    }
+}
+
 }  // namespace
 
 QStringList IntegrityCheck(Database& db, int limit) {
@@ -153,7 +176,7 @@ void RebuildIndexes(Database& db, const QString& table, const std::vector<qint64
         }
         for (const auto& index : indexes) {
             if (!index.sql.isEmpty()) {
-                c.exec(index.sql.toUtf8().constData());
+                createIndexAgain(c, index.sql);
             }
         }
         if (ownIndexes) {

@@ -148,6 +148,21 @@ TEST_F(EngineRepairTest, AFailedRebuildChangesNothing) {
     EXPECT_EQ(fingerprint(file).sha256, before.sha256);
 }
 
+// The statements that make the indexes again come from the file: one that would do more than make its
+// index is refused, and nothing of it runs.
+TEST_F(EngineRepairTest, AnIndexStatementThatDoesMoreIsNotRun) {
+    const QString file = path(QStringLiteral("more.mdb"));
+    makeTaglineFile(file, kOurs);
+    editWithForeignCollation(file, insertSql({QStringLiteral("zz"), QStringLiteral("m")}) +
+                                       QStringLiteral("; PRAGMA writable_schema = ON; UPDATE sqlite_master "
+                                                      "SET sql = sql || '; DELETE FROM Taglines' "
+                                                      "WHERE name = 'PrimaryKey'"));
+    auto t = openTaglines(file);
+    EXPECT_EQ(errorOf([&] { RebuildIndexes(*t.db, kTable, {}); }), err::Damaged);
+    EXPECT_EQ(t.rs->RecordCount(), long(kOurs.size() + 2));
+    EXPECT_EQ(t.db->TableDefs(kTable)->Indexes.size(), 2u);
+}
+
 // Damage to the records themselves is never taken for a problem of the indexes.
 TEST_F(EngineRepairTest, DamagedRecordsAreNotAnIndexProblem) {
     const QString file = path(QStringLiteral("movenext-cycle.mdb"));
