@@ -424,23 +424,6 @@ void Database::CommitTrans() {
     open(connection_).exec("COMMIT");
 }
 
-void Database::CheckIntegrity() {
-    Connection& c = open(connection_);
-    // SQLite's own check of the file's pages, and of every index against its table (which the quick
-    // check leaves out: a damaged index page can still be well-formed). "ok" alone is a sound file. It
-    // reads the whole file, so it is for the commands that rewrite a database, not for every open.
-    bool sound = false;
-    try {
-        Statement s = c.query(QStringLiteral("PRAGMA integrity_check(1)"));
-        sound = s.step() && s.text(0) == QLatin1String("ok");
-    } catch (const PemlynError&) {
-        // A page so damaged that the check itself cannot read it.
-    }
-    if (!sound) {
-        fail(err::Damaged, c.path());
-    }
-}
-
 void Database::Rollback() {
     Connection& c = open(connection_);
     c.exec("ROLLBACK");

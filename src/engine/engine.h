@@ -103,9 +103,6 @@ class Database : public std::enable_shared_from_this<Database> {
     void BeginTrans();
     void CommitTrans();
     void Rollback();
-    // SQLite's integrity check of the whole file: 3049 when a page or an index is damaged. For commands
-    // that read every tagline and write a database from them (an import, a compaction).
-    void CheckIntegrity();
     // TableDefs(name): the definition of a table in the file, its fields (the record number with
     // dbAutoIncrField) and indexes; 3265 when there is no such table.
     std::shared_ptr<TableDef> TableDefs(const QString& name);

@@ -3,6 +3,7 @@
 #include "tagdb/importexport.h"
 
 #include "app/appcontext.h"
+#include "engine/repair.h"
 #include "signature/csig.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/jetfile.h"
@@ -244,7 +245,9 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
     TimerRest rest(form.tmrMain);
     try {
         // Nothing is added to a damaged database: SQLite would build on broken pages and lose more.
-        sig.database()->CheckIntegrity();
+        if (!engine::IntegrityCheck(*sig.database(), 1).isEmpty()) {
+            throw PemlynError(err::Damaged, sig.DBFileName);
+        }
     } catch (const PemlynError& e) {
         app.dialogs().MsgBox(
             QStringLiteral("The taglines could not be imported.\r\nThe tagline database ") + sig.DBFileName +

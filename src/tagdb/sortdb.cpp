@@ -7,6 +7,7 @@
 #include "tagdb/sortdb.h"
 
 #include "app/appcontext.h"
+#include "engine/repair.h"
 #include "signature/csig.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/schema.h"
@@ -138,7 +139,9 @@ void cSig::SortDB() {
         const QString target = ResolvedFile(DBFileName);
         const std::shared_ptr<engine::Recordset> rs = TaglineRS;
         // A damaged file is not rebuilt: what a copy reads from it may be garbled or incomplete.
-        deref(TaglineDB).CheckIntegrity();
+        if (!engine::IntegrityCheck(deref(TaglineDB), 1).isEmpty()) {
+            throw PemlynError(err::Damaged, previous);
+        }
 
         sortedPath = temporaryDatabase(target, *rs);
         sortedDb = deref(TaglineWS).CreateDatabase(sortedPath, QString::fromLatin1(engine::dbLangGeneral));
