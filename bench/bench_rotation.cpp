@@ -1,7 +1,7 @@
 // One rotation as the daily timer does it: ChangeTag, then SaveSig (three files written, synced and
 // renamed into place, and the tagline looked up), on generated tagline databases; and the OpenDB of
 // start-up.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 #include "taglinegen.h"
 #include "windowlessports.h"
 

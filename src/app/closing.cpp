@@ -1,11 +1,11 @@
 #include "app/closing.h"
 
-#include "app/commandline.h"
-#include "app/pathtools.h"
-#include "app/settings.h"
 #include "app/wiring.h"
 #include "forms/formplacement.h"
 #include "signature/timer.h"
+#include "state/commandline.h"
+#include "state/pathtools.h"
+#include "state/settings.h"
 
 namespace pemlyn {
 

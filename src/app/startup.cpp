@@ -1,9 +1,9 @@
 #include "app/startup.h"
 
-#include "app/settings.h"
 #include "forms/formplacement.h"
 #include "signature/rotation.h"
 #include "signature/timer.h"
+#include "state/settings.h"
 #include "tagdb/starter.h"
 
 #include <QDir>

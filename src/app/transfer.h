@@ -2,7 +2,7 @@
 // `pemlyn --import FILE` and `pemlyn --export FILE`: taglines in and out of the database the settings
 // name, for scripts and for users without a display. Boxes go wherever the run's dialogs put them
 // (standard error without a display); the summary goes to `out`.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 #include <QStringList>
 

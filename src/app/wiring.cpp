@@ -1,12 +1,12 @@
 #include "app/wiring.h"
 
 #include "app/closing.h"
-#include "app/settings.h"
 #include "app/startup.h"
 #include "signature/frmsig.h"
 #include "signature/rotation.h"
 #include "signature/sigcommands.h"
 #include "signature/timer.h"
+#include "state/settings.h"
 #include "tagdb/dbmenu.h"
 #include "tagdb/editor.h"
 #include "tagdb/importmenu.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The one wiring: which handler every form's events, controls, menu items and timers run. The
 // program and the tests use it alike, so a control without a handler shows in a test.
-#include "app/appcontext.h"
 #include "forms/dialogforms.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

@@ -1,7 +1,5 @@
 #include "platform/program.h"
 
-#include "app/appcontext.h"
-#include "app/commandline.h"
 #include "app/transfer.h"
 #include "app/wiring.h"
 #include "forms/formplacement.h"
@@ -14,6 +12,8 @@
 #include "platform/settingsstore.h"
 #include "platform/timerdriver.h"
 #include "platform/windowless.h"
+#include "state/appcontext.h"
+#include "state/commandline.h"
 
 #include <QFile>
 #include <QStringList>

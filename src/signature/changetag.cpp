@@ -1,7 +1,7 @@
 // The tag picker: the next tagline by record number, sequential or random.
-#include "app/appcontext.h"
-#include "signature/csig.h"
 #include "signature/sigfiles.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 
 #include <algorithm>
 #include <cmath>

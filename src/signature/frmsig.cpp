@@ -1,10 +1,10 @@
 #include "signature/frmsig.h"
 
-#include "app/appcontext.h"
 #include "app/wiring.h"
+#include "core/textfiles.h"
 #include "forms/formplacement.h"
 #include "signature/sigfiles.h"
-#include "signature/textfiles.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

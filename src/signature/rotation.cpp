@@ -1,8 +1,8 @@
 // The rotation modes (module AppMain's ApplyRotationMode and the Setup and Options items).
 #include "signature/rotation.h"
 
-#include "app/appcontext.h"
 #include "core/vbtext.h"
+#include "state/appcontext.h"
 
 #include <QLocale>
 

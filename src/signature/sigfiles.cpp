@@ -1,9 +1,9 @@
 // The signature record and its files: FileExists, ReadTag, StripSig and SaveSig.
 #include "signature/sigfiles.h"
 
-#include "app/appcontext.h"
+#include "core/textfiles.h"
 #include "signature/frmsig.h"
-#include "signature/textfiles.h"
+#include "state/appcontext.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // The rotation timer and the demonstration cycle.
 #include "signature/timer.h"
 
-#include "app/appcontext.h"
-#include "app/commandline.h"
-#include "app/settings.h"
 #include "signature/rotation.h"
+#include "state/appcontext.h"
+#include "state/commandline.h"
+#include "state/settings.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 // database and reopens the old one; one after it reopens the new one.
 #include "tagdb/sortdb.h"
 
-#include "app/appcontext.h"
-#include "signature/csig.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/schema.h"
 

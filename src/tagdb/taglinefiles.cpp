@@ -1,6 +1,6 @@
 #include "tagdb/taglinefiles.h"
 
-#include "signature/textfiles.h"
+#include "core/textfiles.h"
 #include "tagdb/jetfile.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "ui/statuslogic.h"
 
-#include "app/commandline.h"
 #include "app/wiring.h"
 #include "forms/formplacement.h"
+#include "state/commandline.h"
 
 #include <QLocale>
 #include <QStringList>

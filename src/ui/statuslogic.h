@@ -1,8 +1,8 @@
 #pragma once
 // The three information windows: status summary, About, and the hidden thanks window. Each builds
 // its texts once while it loads and changes no state of the program.
-#include "app/appcontext.h"
 #include "forms/dialogforms.h"
+#include "state/appcontext.h"
 
 #include <QDate>
 #include <QString>

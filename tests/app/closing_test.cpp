@@ -1,6 +1,6 @@
 // Closing: the close warning, ExitProgram, and the spawning options, through the main window's form.
 #include "app/closing.h"
-#include "app/pathtools.h"
+#include "state/pathtools.h"
 #include "support/test_app.h"
 
 #include <gtest/gtest.h>

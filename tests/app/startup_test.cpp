@@ -1,7 +1,7 @@
 // The start-up sequence, through the main window's load, on a temporary home, a real settings file
 // and real tagline databases.
 #include "app/startup.h"
-#include "app/pathtools.h"
+#include "state/pathtools.h"
 #include "support/tagline_files.h"
 #include "support/test_app.h"
 #include "tagdb/starter.h"

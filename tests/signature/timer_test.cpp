@@ -1,7 +1,7 @@
 // The rotation timer and the demonstration cycle on a real tagline database and real signature
 // files, driven through the main window's form with a scripted clock.
 #include "signature/timer.h"
-#include "app/pathtools.h"
+#include "state/pathtools.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 

@@ -1,7 +1,7 @@
-#include "app/settings.h"
+#include "state/settings.h"
 
-#include "app/appcontext.h"
 #include "core/vbtext.h"
+#include "state/appcontext.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
 // Reading and writing the signature and cache files on real files.
-#include "signature/textfiles.h"
+#include "core/textfiles.h"
 #include "signature/sigfiles.h"
 
 #include <QDir>

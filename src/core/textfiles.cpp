@@ -1,4 +1,4 @@
-#include "signature/textfiles.h"
+#include "core/textfiles.h"
 
 #include "core/fileio.h"
 

@@ -1,5 +1,5 @@
 // Loading and saving the settings through a real INI file.
-#include "app/settings.h"
+#include "state/settings.h"
 
 #include "engine/engine.h"
 #include "platform/settingsstore.h"

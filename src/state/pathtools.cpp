@@ -1,4 +1,4 @@
-#include "app/pathtools.h"
+#include "state/pathtools.h"
 
 namespace pemlyn {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The application state that outlives single handlers; the stored part goes through the settings.
-#include "app/pathtools.h"
+#include "state/pathtools.h"
 
 #include <QDate>
 #include <QDateTime>
