@@ -93,30 +93,6 @@ void WireApplication(AppContext& app) {
     }
 }
 
-void WireForm(AppContext& app, FrmSig& form) {
-    form.onLoad = [&app, &form] { frmSig_Load(app, form); };
-    form.onUnattended = [&app, &form] { return frmSig_Unattended(app, form); };
-    for (int index = 0; index < 2; ++index) {
-        form.cmdSig[index].onClick = [&app, &form, index] { cmdSig_Click(app, form, index); };
-    }
-}
-
-void WireForm(AppContext& app, FrmStatus& form) {
-    form.onLoad = [&app, &form] { frmStatus_Load(app, form); };
-    form.cmdDone.onClick = [&form] { form.unload(); };
-}
-
-void WireForm(AppContext& app, FrmAbout& form) {
-    form.onLoad = [&app, &form] { frmAbout_Load(app, form); };
-    form.cmdBye.onClick = [&form] { form.unload(); };
-    form.imgClock.onClick = [&app, &form] { imgClock_DblClick(app, form); };
-}
-
-void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about) {
-    form.onLoad = [&app, &form, about] { frmSurprise_Load(app, form, about); };
-    form.Image1.onClick = [&form] { form.unload(); };
-}
-
 void WireForm(AppContext& app, FrmWarn& form) {
     form.onLoad = [&app, &form] { frmWarn_Load(app, form); };
     form.onUnload = [&app, &form](int*) { frmWarn_Unload(app, form); };

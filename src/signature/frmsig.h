@@ -19,4 +19,7 @@ QString frmSig_Unattended(AppContext& app, FrmSig& form);
 // been shown, the dialog closed at once, and nothing else changed.
 bool ShowFrmSig(AppContext& app);
 
+// The dialog's events and buttons, each time one is created.
+void WireForm(AppContext& app, FrmSig& form);
+
 }  // namespace pemlyn

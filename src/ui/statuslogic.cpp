@@ -1,6 +1,5 @@
 #include "ui/statuslogic.h"
 
-#include "app/wiring.h"
 #include "forms/formplacement.h"
 #include "state/commandline.h"
 
@@ -112,6 +111,22 @@ void frmSurprise_Load(AppContext& app, FrmSurprise& form, FrmAbout* about) {
     }
     CenterForm(form, 0, app.screen());
     form.txtMe.setText(ThanksText(app.clock().today()));
+}
+
+void WireForm(AppContext& app, FrmStatus& form) {
+    form.onLoad = [&app, &form] { frmStatus_Load(app, form); };
+    form.cmdDone.onClick = [&form] { form.unload(); };
+}
+
+void WireForm(AppContext& app, FrmAbout& form) {
+    form.onLoad = [&app, &form] { frmAbout_Load(app, form); };
+    form.cmdBye.onClick = [&form] { form.unload(); };
+    form.imgClock.onClick = [&app, &form] { imgClock_DblClick(app, form); };
+}
+
+void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about) {
+    form.onLoad = [&app, &form, about] { frmSurprise_Load(app, form, about); };
+    form.Image1.onClick = [&form] { form.unload(); };
 }
 
 void ShowStatusWindow(AppContext& app) {

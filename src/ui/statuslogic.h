@@ -30,6 +30,12 @@ void imgClock_DblClick(AppContext& app, FrmAbout& about);
 // `about` is the About window the thanks window replaces; it may be null.
 void frmSurprise_Load(AppContext& app, FrmSurprise& form, FrmAbout* about);
 
+// The windows' events and controls, each time one is created.
+void WireForm(AppContext& app, FrmStatus& form);
+void WireForm(AppContext& app, FrmAbout& form);
+// `about` is the About window the thanks window replaces; it may be null.
+void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about);
+
 // Create, wire and show the window modally; return once it has been unloaded.
 void ShowStatusWindow(AppContext& app);
 void ShowAboutWindow(AppContext& app);
