@@ -58,7 +58,7 @@ struct Rotation {
         app = std::make_unique<AppContext>(real.ports(), home.path());
         app->state.gSigCachePath = home.filePath(QStringLiteral("QV-0032.SMV"));
         app->state.gTagCachePath = home.filePath(QStringLiteral("QV-0033.SMV"));
-        app->state.gSequencer = randomRule ? QStringLiteral("Random") : QStringLiteral("Sequential");
+        app->state.gSequencer = randomRule ? Sequencer::Random : Sequencer::Sequential;
         app->state.gNeedSaveAs = 0;
         app->gSig.SigFileName = home.filePath(QStringLiteral("signatur.pce"));
         app->gSig.Signature = QStringLiteral("Jane Doe\r\njane@example.org");

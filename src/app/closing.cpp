@@ -22,7 +22,7 @@ void frmMain_Unload(AppContext& app, int* cancel) {
         f.setVisible(false);
         f.setWindowState(FormState::WindowState::Normal);
     }
-    if (st.gSequencer != QLatin1String("Static") && st.gAlert == 0) {
+    if (st.gSequencer != Sequencer::Static && st.warnOnClose()) {
         FrmWarn warn;
         WireForm(app, warn);
         app.dialogs().ShowModal(warn);
@@ -44,7 +44,7 @@ void ExitProgram(AppContext& app) {
         return;
     }
     SaveSettings(app);
-    if (IsStartCommand(st.commandLine) || st.gSpawn == 0) {
+    if (IsStartCommand(st.commandLine) || st.spawnOnClose()) {
         if (!app.launcher().start(st.gSpawnProgram.FullPath)) {
             app.dialogs().MsgBox(QStringLiteral("Can't spawn the Mail Reader"), mb::Critical,
                                  QStringLiteral("Pemlyn Critical Error: Spawning Program"));
@@ -108,14 +108,9 @@ void mnuOptionsSpawnConfig_Click(AppContext& app) {
 }
 
 void mnuOptionsSpawnMe_Click(AppContext& app) {
-    int16_t& spawn = app.state.gSpawn;
-    if (spawn != 0) {
-        spawn = 0;
-        app.frmMain.mnuOptionsSpawnMe.setChecked(true);
-    } else {
-        spawn = 1;
-        app.frmMain.mnuOptionsSpawnMe.setChecked(false);
-    }
+    AppState& st = app.state;
+    st.setSpawnOnClose(!st.spawnOnClose());
+    app.frmMain.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
 }
 
 }  // namespace pemlyn

@@ -20,10 +20,6 @@ const QString kInstructionsText =
 
 namespace {
 
-bool is(const QString& text, const char* word) {
-    return text == QLatin1String(word);
-}
-
 // The "On Load" marks: only the chosen frequency, the sequencer whose caption is stored, and the
 // Options marks from their flags.
 void showOnLoadMarks(AppContext& app) {
@@ -33,12 +29,12 @@ void showOnLoadMarks(AppContext& app) {
     f.mnuSetupDaily.setChecked(false);
     f.mnuSetupVariable.setChecked(false);
     f.mnuSetupOnLoad.setChecked(true);
-    for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupSequential, &f.mnuSetupStatic}) {
-        item->setChecked(item->caption() == st.gSequencer);
-    }
-    f.mnuOptionsWarn.setChecked(st.gAlert == 0);
-    f.mnuOptionsTerm.setChecked(st.gTerminate == 0);
-    f.mnuOptionsDisable.setChecked(st.gNoTag == 0);
+    f.mnuSetupRandom.setChecked(st.gSequencer == Sequencer::Random);
+    f.mnuSetupSequential.setChecked(st.gSequencer == Sequencer::Sequential);
+    f.mnuSetupStatic.setChecked(st.gSequencer == Sequencer::Static);
+    f.mnuOptionsWarn.setChecked(st.warnOnClose());
+    f.mnuOptionsTerm.setChecked(st.terminateAfterChange());
+    f.mnuOptionsDisable.setChecked(!st.taglineOn());
 }
 
 }  // namespace
@@ -82,13 +78,13 @@ void frmMain_Load(AppContext& app) {
     app.gSig.ReadTag();
     app.gSig.StripSig();
 
-    f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
+    f.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
 
     f.setCaption(QStringLiteral("Ostrel's Signature Generator"));
 
-    if (!is(st.gSequencer, "Static")) {
+    if (st.gSequencer != Sequencer::Static) {
         f.tmrMain.setEnabled(false);
         f.tmrMain.setInterval(500);
         f.tmrMain.setEnabled(true);
@@ -112,19 +108,19 @@ void frmMain_Load(AppContext& app) {
     f.txtTaglineEdit.setText(QString());
     f.sbTop.setPanel(2, QStringLiteral("DB =  ") + app.gSig.DBFileName);
 
-    if (!is(st.gFrequency, "On Load")) {
+    if (st.gFrequency != Frequency::OnLoad) {
         ApplyRotationMode(app);
         return;
     }
     f.sbMain.setPanel(1, QStringLiteral("Off"));
-    f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
-    f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency);
+    f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
+    f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency.text());
     showOnLoadMarks(app);
     f.tmrMain.setEnabled(false);
     f.cmdTimer.setEnabled(true);
     f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
     // With the tagline function off the window shows the rotation as off: no change, as on a tick.
-    const bool changed = st.gNoTag != 0 && ChangeAndSaveTag(app);
+    const bool changed = st.taglineOn() && ChangeAndSaveTag(app);
     UnloadAfterRotation(app, changed);
 }
 

@@ -50,7 +50,7 @@ void cSig::ChangeTag() {
                                       mb::Critical | mb::OkCancel, QStringLiteral("Critical Error!"));
                 return;
             }
-            if (st.gSequencer == QLatin1String("Random")) {
+            if (st.gSequencer == Sequencer::Random) {
                 app_.random().Randomize();
                 const double r = app_.random().Rnd();
                 // Whole part of largest * r + 1: 1 to largest. Kept inside that range should the

@@ -13,16 +13,13 @@ namespace pemlyn {
 
 namespace {
 
-// The timed frequencies tick at this interval (not the 65000 ms the timer has by design).
-constexpr int kTimedInterval = 65500;
-
 void applyOptionMarks(AppContext& app) {
     const AppState& st = app.state;
     FrmMain& f = app.frmMain;
-    f.mnuOptionsWarn.setChecked(st.gAlert == 0);
-    f.mnuOptionsTerm.setChecked(st.gTerminate == 0);
-    f.mnuOptionsDisable.setChecked(st.gNoTag == 0);
-    f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
+    f.mnuOptionsWarn.setChecked(st.warnOnClose());
+    f.mnuOptionsTerm.setChecked(st.terminateAfterChange());
+    f.mnuOptionsDisable.setChecked(!st.taglineOn());
+    f.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
 }
@@ -31,10 +28,10 @@ void applyOptionMarks(AppContext& app) {
 void applyFrequency(AppContext& app) {
     AppState& st = app.state;
     FrmMain& f = app.frmMain;
-    const QString sequencer = QStringLiteral("Sequencer = ") + st.gSequencer;
-    const QString frequency = QStringLiteral("Frequency = ") + st.gFrequency;
-    const bool daily = st.gFrequency == QLatin1String("Daily");
-    const bool variable = st.gFrequency == QLatin1String("Variable");
+    const QString sequencer = QStringLiteral("Sequencer = ") + st.gSequencer.text();
+    const QString frequency = QStringLiteral("Frequency = ") + st.gFrequency.text();
+    const bool daily = st.gFrequency == Frequency::Daily;
+    const bool variable = st.gFrequency == Frequency::Variable;
 
     if (daily || variable) {
         f.sbMain.setPanel(1, QStringLiteral("On"));
@@ -49,7 +46,7 @@ void applyFrequency(AppContext& app) {
         f.cmdTimer.setCaption(QStringLiteral("Stop Timer"));
         f.tmrMain.setEnabled(true);
         f.tmrMain.setInterval(kTimedInterval);
-    } else if (st.gFrequency == QLatin1String("On Load")) {
+    } else if (st.gFrequency == Frequency::OnLoad) {
         f.sbMain.setPanel(1, QStringLiteral("Off"));
         f.sbMain.setPanel(2, sequencer);
         f.sbMain.setPanel(3, frequency);
@@ -61,8 +58,8 @@ void applyFrequency(AppContext& app) {
         f.tmrMain.setEnabled(false);
     } else {
         // "Demo", empty or unrecognised: panel 1, the Demo mark, the button and the timer stay.
-        f.sbMain.setPanel(2, st.gFrequency == QLatin1String("Demo") ? QStringLiteral("Cycling db . . .")
-                                                                    : QStringLiteral("N/A"));
+        f.sbMain.setPanel(
+            2, st.gFrequency == Frequency::Demo ? QStringLiteral("Cycling db . . .") : QStringLiteral("N/A"));
         f.sbMain.setPanel(3, frequency);
         f.mnuSetupDaily.setChecked(false);
         f.mnuSetupVariable.setChecked(false);
@@ -78,7 +75,7 @@ void setSequencerMarks(FrmMain& f, bool isStatic, bool random, bool sequential) 
 
 // Random and Sequential need a database to pick from; afterwards the user is reminded to choose a
 // frequency unless a timed one is already chosen.
-void chooseSequencer(AppContext& app, const QString& mode) {
+void chooseSequencer(AppContext& app, Sequencer mode) {
     if (app.gSig.DBFileName.isEmpty()) {
         app.gSig.ReportNoDatabase();
         return;
@@ -99,10 +96,10 @@ void ApplyRotationMode(AppContext& app) {
     AppState& st = app.state;
     FrmMain& f = app.frmMain;
 
-    if (st.gSequencer == QLatin1String("Static")) {
-        st.gFrequency.clear();
+    if (st.gSequencer == Sequencer::Static) {
+        st.gFrequency = Frequency::None;
         f.sbMain.setPanel(1, QStringLiteral("Off"));
-        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
         f.sbMain.setPanel(3, QStringLiteral("N/A"));
         setSequencerMarks(f, true, false, false);
         f.mnuSetupDaily.setChecked(false);
@@ -112,11 +109,11 @@ void ApplyRotationMode(AppContext& app) {
         f.cmdTimer.setEnabled(false);
         return;
     }
-    if (st.gSequencer == QLatin1String("Random")) {
-        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
-        f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency);
+    if (st.gSequencer == Sequencer::Random) {
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
+        f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency.text());
         setSequencerMarks(f, false, true, false);
-    } else if (st.gSequencer == QLatin1String("Sequential")) {
+    } else if (st.gSequencer == Sequencer::Sequential) {
         f.sbMain.setPanel(2, QStringLiteral("Sequencer = Sequential"));
         setSequencerMarks(f, false, false, true);
     } else {
@@ -135,31 +132,31 @@ void ApplyRotationMode(AppContext& app) {
 }
 
 void mnuSetupStatic_Click(AppContext& app) {
-    app.state.gSequencer = QStringLiteral("Static");
+    app.state.gSequencer = Sequencer::Static;
     ApplyRotationMode(app);
 }
 
 void mnuSetupRandom_Click(AppContext& app) {
-    chooseSequencer(app, QStringLiteral("Random"));
+    chooseSequencer(app, Sequencer::Random);
 }
 
 void mnuSetupSequential_Click(AppContext& app) {
-    chooseSequencer(app, QStringLiteral("Sequential"));
+    chooseSequencer(app, Sequencer::Sequential);
 }
 
 void mnuSetupDaily_Click(AppContext& app) {
-    app.state.gFrequency = QStringLiteral("Daily");
+    app.state.gFrequency = Frequency::Daily;
     ApplyRotationMode(app);
 }
 
 void mnuSetupOnLoad_Click(AppContext& app) {
-    app.state.gFrequency = QStringLiteral("On Load");
+    app.state.gFrequency = Frequency::OnLoad;
     ApplyRotationMode(app);
 }
 
 void mnuSetupVariable_Click(AppContext& app) {
     AppState& st = app.state;
-    st.gFrequency = QStringLiteral("Variable");
+    st.gFrequency = Frequency::Variable;
     const QString entry =
         app.dialogs().InputBox(QStringLiteral("How often do you want to change the tag? \r\n"
                                               "This is the number of minutes not less than 1\r\n"
@@ -180,14 +177,14 @@ void mnuSetupVariable_Click(AppContext& app) {
 // The marks are never the toolkit's to toggle: the click switches the flag and the mark shows it.
 void mnuOptionsWarn_Click(AppContext& app) {
     MenuItemState& item = app.frmMain.mnuOptionsWarn;
-    app.state.gAlert = item.checked() ? 1 : 0;
-    item.setChecked(app.state.gAlert == 0);
+    app.state.setWarnOnClose(!item.checked());
+    item.setChecked(app.state.warnOnClose());
 }
 
 void mnuOptionsTerm_Click(AppContext& app) {
     MenuItemState& item = app.frmMain.mnuOptionsTerm;
-    app.state.gTerminate = item.checked() ? 1 : 0;
-    item.setChecked(app.state.gTerminate == 0);
+    app.state.setTerminateAfterChange(!item.checked());
+    item.setChecked(app.state.terminateAfterChange());
 }
 
 void mnuOptionsDisable_Click(AppContext& app) {
@@ -202,11 +199,11 @@ void mnuOptionsDisable_Click(AppContext& app) {
             item->setChecked(false);
         }
         f.cmdTimer.setEnabled(false);
-        app.state.gNoTag = 0;
+        app.state.setTaglineOn(false);
         return;
     }
     // The flag first: ApplyRotationMode sets the mark from it.
-    app.state.gNoTag = 1;
+    app.state.setTaglineOn(true);
     f.mnuOptionsDisable.setChecked(false);
     ApplyRotationMode(app);
 }

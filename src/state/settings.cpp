@@ -270,8 +270,8 @@ void LoadSettings(AppContext& app) {
     }
     s.gInterval = int16("Interval", "0");
     s.gNoTag = int16("NoTag", "1");
-    s.gSequencer = text("Sequencer", QStringLiteral("Static"));
-    s.gFrequency = text("Frequency", QStringLiteral("Daily"));
+    s.gSequencer = SequencerMode::fromText(text("Sequencer", QStringLiteral("Static")));
+    s.gFrequency = FrequencyMode::fromText(text("Frequency", QStringLiteral("Daily")));
     const QDate today = app.clock().today();
     if (text("Date", QString()).isEmpty()) {
         s.gLastChange = today;
@@ -294,8 +294,8 @@ void SaveSettings(AppContext& app) {
         {QStringLiteral("Interval"), Str(s.gInterval)},
         {QStringLiteral("Alert"), QString::number(s.gAlert)},
         {QStringLiteral("Filename"), app.gSig.SigFileName},
-        {QStringLiteral("Sequencer"), s.gSequencer},
-        {QStringLiteral("Frequency"), s.gFrequency},
+        {QStringLiteral("Sequencer"), s.gSequencer.text()},
+        {QStringLiteral("Frequency"), s.gFrequency.text()},
         {QStringLiteral("Date"), settingstext::DateText(s.gLastChange, QLocale())},
         {QStringLiteral("DB"), app.gSig.DBFileName},
         {QStringLiteral("Record"), Str(s.gRecord)},

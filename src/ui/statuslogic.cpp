@@ -22,16 +22,16 @@ QString StatusSignatureText(const QString& signature, const QString& tag) {
 
 QString StatusSettingsText(const AppState& state) {
     QStringList lines;
-    lines << QStringLiteral("Sequencer is set to: ") + state.gSequencer;
-    lines << QStringLiteral("Frequency is set to: ") + state.gFrequency;
+    lines << QStringLiteral("Sequencer is set to: ") + state.gSequencer.text();
+    lines << QStringLiteral("Frequency is set to: ") + state.gFrequency.text();
     lines << QStringLiteral("Command Line Arguement is: ") +
                  (state.commandLine.isEmpty() ? QStringLiteral("Not Used") : state.commandLine);
     lines << (state.gAlert == 1 ? QStringLiteral("Warning screen on closing is disabled.")
                                 : QStringLiteral("Warning screen on closing is enabled (default)."));
-    const bool terminates = IsCommandLineRun(state.commandLine) || state.gTerminate == 0;
+    const bool terminates = IsCommandLineRun(state.commandLine) || state.terminateAfterChange();
     lines << (terminates ? QStringLiteral("Pemlyn will terminate after changing tagline.")
                          : QStringLiteral("Pemlyn will not terminate after changing tagline."));
-    lines << (state.gNoTag != 0 ? QStringLiteral("Tagline function enabled (default)")
+    lines << (state.taglineOn() ? QStringLiteral("Tagline function enabled (default)")
                                 : QStringLiteral("Tagline function disabled"));
     return lines.join(kCrLf);
 }

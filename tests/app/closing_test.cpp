@@ -17,8 +17,8 @@ class Closing : public ::testing::Test {
     void SetUp() override {
         f.onLoad = nullptr;  // loaded without the start-up: the state is the test's
         f.load();
-        st.gSequencer = QStringLiteral("Random");
-        st.gFrequency = QStringLiteral("Daily");
+        st.gSequencer = Sequencer::Random;
+        st.gFrequency = Frequency::Daily;
         st.gAlert = 0;
         st.gSpawn = 1;
         st.gRecord = 5;
@@ -46,7 +46,7 @@ class Closing : public ::testing::Test {
 };
 
 TEST_F(Closing, NoWarningWithStaticWhateverTheAlertFlag) {
-    st.gSequencer = QStringLiteral("Static");
+    st.gSequencer = Sequencer::Static;
     EXPECT_TRUE(exitEnds());
     EXPECT_EQ(stored("Record"), QStringLiteral(" 5"));
     EXPECT_EQ(stored("Alert"), QStringLiteral("0"));
@@ -192,11 +192,9 @@ TEST_F(Closing, ChoosingTheProgramToLaunch) {
         EXPECT_EQ(d.Flags, 2658308);
         EXPECT_EQ(d.DialogTitle, QStringLiteral("Select the Program to Spawn"));
         EXPECT_TRUE(d.Filter.startsWith(QStringLiteral("Program Files (*.exe; *.com)|*.exe; *.com")));
-#ifndef Q_OS_WIN
         // Programs here have no extension: the dialog opens on every file.
         EXPECT_EQ(d.Filter, QStringLiteral("Program Files (*.exe; *.com)|*.exe; *.com|All Files|*"));
         EXPECT_EQ(d.FilterIndex, 2);
-#endif
         d.FileName = QStringLiteral("/usr/bin/thunderbird");
     });
     f.mnuOptionsSpawnConfig.press();

@@ -88,7 +88,7 @@ TEST_F(StartUp, AFirstStartInstallsTheStarterDatabaseAndShowsTheInstructions) {
                        "3. Lastly, save the revised signature file."));
     EXPECT_EQ(st.gNeedSaveAs, -1);
     // "Static": the timer is off and its button disabled; the stored "Daily" is not "On Load".
-    EXPECT_EQ(st.gSequencer, QStringLiteral("Static"));
+    EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Static"));
     EXPECT_FALSE(f.tmrMain.enabled());
     EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Start Timer"));
     EXPECT_FALSE(f.cmdTimer.enabled());
@@ -151,7 +151,7 @@ TEST_F(StartUp, ASecondInstanceSaysSoAndEndsBeforeReadingAnything) {
         QStringLiteral("Sorry, you can only have one instance of Pemlyn running at any time."), 16,
         QStringLiteral("Pemlyn is already running!"));
     EXPECT_TRUE(loadEnds());
-    EXPECT_TRUE(st.gSequencer.isEmpty()) << "the settings were read";
+    EXPECT_TRUE(st.gSequencer.text().isEmpty()) << "the settings were read";
     EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("Pemlyn32.mdb"))));
     EXPECT_EQ(stored("Record"), QStringLiteral("<absent>")) << "the settings were written";
 }
