@@ -1,5 +1,6 @@
 #include "tagdb/taglinefiles.h"
 
+#include "core/replacefile.h"
 #include "core/textfiles.h"
 #include "tagdb/jetfile.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace pemlyn {
 
@@ -232,22 +232,7 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
         text += oneLine(tagline);
         text += fortune ? QStringLiteral("\n%\n") : QStringLiteral("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw PemlynError(
-            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
-            file.errorString());
-    }
-    const QByteArray bytes = EncodeFileText(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw PemlynError(err::DiskFull, QStringLiteral("Disk full"));
-    }
-    if (!file.commit()) {
-        throw PemlynError(
-            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
-            file.errorString());
-    }
+    ReplaceFileWhole(path, EncodeFileText(text));
 }
 
 }  // namespace pemlyn
