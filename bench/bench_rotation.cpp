@@ -11,9 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#ifndef _WIN32
 #include <unistd.h>
-#endif
 
 #include <map>
 #include <memory>
@@ -30,10 +28,8 @@ const QString& databaseOf(int64_t n) {
     if (it == made.end()) {
         const QString path = dir.filePath(QStringLiteral("bench-%1.mdb").arg(n));
         makeTaglineDb(path, static_cast<int>(n));
-#ifndef _WIN32
         // The new file's pages go to disk now, not inside the first timed syncs of the rotation.
         ::sync();
-#endif
         it = made.emplace(n, path).first;
     }
     return it->second;

@@ -85,14 +85,9 @@ void mnuOptionsSpawnConfig_Click(AppContext& app) {
     CommonDialogState& dialog = app.frmMain.CommonDialog1;
     try {
         dialog.InitDir = app.programDir;
-#ifdef Q_OS_WIN
-        dialog.Filter = QStringLiteral("Program Files (*.exe; *.com)|*.exe; *.com");
-        dialog.FilterIndex = 1;
-#else
         // Programs here carry no extension: the dialog opens on every file.
         dialog.Filter = QStringLiteral("Program Files (*.exe; *.com)|*.exe; *.com|All Files|*");
         dialog.FilterIndex = 2;
-#endif
         dialog.Flags = kSpawnDialogFlags;
         dialog.DialogTitle = QStringLiteral("Select the Program to Spawn");
         app.dialogs().ShowOpen(dialog);

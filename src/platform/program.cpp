@@ -122,11 +122,9 @@ QString VersionLine() {
 }
 
 int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
-#ifndef Q_OS_WIN
     // A write past the file-size limit (ulimit -f) fails with its number (61) and is reported like a
     // full disk, instead of ending the program in the middle of a write.
     std::signal(SIGXFSZ, SIG_IGN);
-#endif
     const QString commandLine = ArgumentText(argc, argv);
     // Asked of every command-line program; nothing is started, read or written for them.
     if (commandLine == QLatin1String("--help") || commandLine == QLatin1String("-h")) {

@@ -10,11 +10,9 @@
 
 #include <limits>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -27,13 +25,6 @@ int16_t FileExists(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(u'\0'))) {
         return 0;
     }
-#ifdef Q_OS_WIN
-    if (!QFileInfo(path).isFile()) {
-        return 0;
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? -1 : 0;
-#else
     // Non-blocking: a pipe must not stall the program. Only a plain file counts.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -43,7 +34,6 @@ int16_t FileExists(const QString& path) {
     const bool isFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return isFile ? -1 : 0;
-#endif
 }
 
 void ReportReadError(AppContext& app, const QString& path, const PemlynError& error) {
