@@ -41,9 +41,15 @@ int errnoAt(ReplaceStep step, int realErrno) {
     return realErrno;
 }
 
-// A system call's result at a step: 0 when it (and the test) let it pass, else the errno.
-int outcome(ReplaceStep step, int result) {
-    return errnoAt(step, result == 0 ? 0 : errno);
+// Runs a step's system call unless the test made the step fail (then the call is not made): 0 when
+// it went well, else the errno.
+template <typename Call>
+int runStep(ReplaceStep step, Call call) {
+    const int injected = errnoAt(step, 0);
+    if (injected != 0) {
+        return injected;
+    }
+    return call() == 0 ? 0 : errno;
 }
 
 // One replacement uses the failure or drops it: it never carries over to the next one.
@@ -167,16 +173,19 @@ class TempFile {
     // file for a leftover.
     void close() {
         lock_ = ::dup(fd_);
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        const int e = outcome(ReplaceStep::Close, rc);
+        const int e = runStep(ReplaceStep::Close, [this] {
+            const int rc = ::close(fd_);
+            fd_ = -1;
+            return rc;
+        });
         if (e != 0) {
             fail(numberFromErrno(e), QStringLiteral("close ") + path_);
         }
     }
 
     void renameOnto(const QByteArray& target) {
-        const int e = outcome(ReplaceStep::Rename, ::rename(name_.constData(), target.constData()));
+        const int e =
+            runStep(ReplaceStep::Rename, [&] { return ::rename(name_.constData(), target.constData()); });
         if (e != 0) {
             fail(numberFromErrnoOnCreate(e), QStringLiteral("rename onto ") + path_);
         }
@@ -291,11 +300,11 @@ void MoveFileOver(const QString& from, const QString& to) {
     if (e != 0) {
         fail(numberFromErrno(e), QStringLiteral("sync ") + from);
     }
-    e = outcome(ReplaceStep::Close, fd.close());
+    e = runStep(ReplaceStep::Close, [&] { return fd.close(); });
     if (e != 0) {
         fail(numberFromErrno(e), QStringLiteral("close ") + from);
     }
-    e = outcome(ReplaceStep::Rename, ::rename(source.constData(), target.constData()));
+    e = runStep(ReplaceStep::Rename, [&] { return ::rename(source.constData(), target.constData()); });
     if (e != 0) {
         fail(numberFromErrnoOnCreate(e), QStringLiteral("rename onto ") + to);
     }
