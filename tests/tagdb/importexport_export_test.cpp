@@ -7,7 +7,10 @@
 namespace pemlyn::test {
 namespace {
 
-TEST_F(ImportExport, ExportWritesEitherOrderAndTheFileImportsBackToTheSameSet) {
+// A suite of its own: each test file has its own copy of the fixture.
+class ImportExportOut : public ImportExport {};
+
+TEST_F(ImportExportOut, ExportWritesEitherOrderAndTheFileImportsBackToTheSameSet) {
     t.dialogs.expectProgress(kImportTitle);
     ASSERT_EQ(ImportIntoOpenDatabase(*t, file(QStringLiteral("in.txt"),
                                               "zebra\nmango\n\xc3\xa9"
@@ -70,7 +73,7 @@ TEST_F(ImportExport, ExportWritesEitherOrderAndTheFileImportsBackToTheSameSet) {
     }
 }
 
-TEST_F(ImportExport, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
+TEST_F(ImportExportOut, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
     const struct {
         QString path;
         int number;
@@ -96,7 +99,7 @@ TEST_F(ImportExport, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
     EXPECT_EQ(stored().size(), 2);
 }
 
-TEST_F(ImportExport, WithoutADatabaseBothCommandsSaySo) {
+TEST_F(ImportExportOut, WithoutADatabaseBothCommandsSaySo) {
     t->gSig.CloseDB();
     for (MenuItemState* item : {&f.mnuDBImport, &f.mnuDBExport}) {
         t.dialogs.expectMsgBox(QStringLiteral("Sorry, you must first select a database."), mb::Critical,
@@ -201,7 +204,7 @@ QStringList sayingsByIndex(const QString& textFile) {
     return sayings;
 }
 
-TEST_F(ImportExport, DebiansFortunesMinImportOnceEachAndComeBackTheSame) {
+TEST_F(ImportExportOut, DebiansFortunesMinImportOnceEachAndComeBackTheSame) {
     const QStringList files{QStringLiteral("fortunes"), QStringLiteral("literature"),
                             QStringLiteral("riddles")};
     if (!QFileInfo::exists(kFortunesDir + files[0])) {
