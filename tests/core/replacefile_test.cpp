@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/file_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,25 +20,8 @@
 namespace pemlyn {
 namespace {
 
-class ReplaceFile : public ::testing::Test {
+class ReplaceFile : public test::FileFolderTest {
   protected:
-    QTemporaryDir dir;
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    void writeBytes(const QString& name, const QByteArray& bytes) {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    QByteArray bytesOf(const QString& name) {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        return f.readAll();
-    }
-    QStringList entries() const {
-        return QDir(dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
     static int errorOf(const std::function<void()>& action) {
         try {
             action();

@@ -81,8 +81,9 @@ TEST_F(SettingsFile, FirstRunDefaultsAreWrittenAsBefore) {
     EXPECT_EQ(written.toStdString(), readAll(expectedFile("first-run.ini")).toStdString());
 }
 
-// Texts the program does not know, read and saved again: they come back exactly as they were.
-TEST_F(SettingsFile, UnknownModesAndOddNumbersComeBackAsTheyWere) {
+// Odd stored values read and saved again: modes the program does not know come back exactly as they
+// were, numbers as the program always wrote them.
+TEST_F(SettingsFile, OddValuesReadAndSavedGiveTheSameFileAsBefore) {
     QFile::remove(ts.filePath());
     ASSERT_TRUE(QFile::copy(expectedFile("odd-values.ini"), ts.filePath()));
     QFile::setPermissions(ts.filePath(), QFile::ReadOwner | QFile::WriteOwner);
