@@ -4,7 +4,7 @@
 # The order of the folders, from the bottom up. This is the one place it is written: a file may
 # include its own folder and the folders before it, never one after it. Files directly in the
 # source folder (main.cpp) are the top and may include anything. A new folder is added here.
-LAYERS=(core engine forms state tagdb signature ui app platform widgets)
+LAYERS=(core engine sqlite_extension forms state tagdb signature ui app platform widgets)
 
 set -u
 src=${1:?usage: include_layers.sh <src folder>}

@@ -3,10 +3,12 @@
 // (recordset_edit.cpp). Inside the engine only.
 #include "engine/engine.h"
 #include "engine/engine_internal.h"
+#include "engine/repair.h"
 
 #include <QRegularExpression>
 
 #include <limits>
+#include <string>
 
 namespace pemlyn::engine {
 
@@ -110,9 +112,13 @@ struct Recordset::State {
         return QStringLiteral(", ((+") + key + QStringLiteral(", +") + rowidName + u')' + op +
                QStringLiteral("(?1, ?2))");
     }
-    // After a step onto a record found by moved(): the index has gone back or stood still.
+    // After a step onto a record found by moved(): the index has gone back or stood still. An index
+    // out of order may be rebuilt; the table's own order going back is damage to the records.
     void requireMoved(const Statement& s, int column) const {
         if (s.isNull(column) || s.int64(column) != 1) {
+            if (!keyIsRowid) {
+                throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, conn().path()));
+            }
             fail(err::Damaged, conn().path());
         }
     }
