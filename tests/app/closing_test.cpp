@@ -59,6 +59,7 @@ TEST_F(Closing, NoWarningForAWindowNeverShownAsInACommandLineRun) {
     run->frmMain.load();
     run->state.gSequencer = QStringLiteral("Random");
     run->state.gAlert = 0;
+    run->state.gSpawn = 1;
     run->state.commandLine = QStringLiteral("unload");
     // No box is scripted: a warning would fail the test.
     try {
