@@ -22,7 +22,9 @@ void frmMain_Unload(AppContext& app, int* cancel) {
         f.setVisible(false);
         f.setWindowState(FormState::WindowState::Normal);
     }
-    if (st.gSequencer != QLatin1String("Static") && st.gAlert == 0) {
+    // A reminder for someone about to close the window: a run that never showed it (a command-line
+    // run from cron or autostart) has nobody to remind and nothing to minimise.
+    if (st.gSequencer != QLatin1String("Static") && st.gAlert == 0 && f.hasBeenShown()) {
         FrmWarn warn;
         WireForm(app, warn);
         app.dialogs().ShowModal(warn);

@@ -287,9 +287,9 @@ void LoadSettings(AppContext& app) {
     s.gSpawnProgram = SplitPath(text("Program", QString()));
 }
 
-void SaveSettings(AppContext& app) {
+std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app) {
     const AppState& s = app.state;
-    const std::vector<std::pair<QString, QString>> values = {
+    return {
         {QStringLiteral("NoTag"), Str(s.gNoTag)},
         {QStringLiteral("Interval"), Str(s.gInterval)},
         {QStringLiteral("Alert"), QString::number(s.gAlert)},
@@ -303,6 +303,13 @@ void SaveSettings(AppContext& app) {
         {QStringLiteral("Spawn"), Str(s.gSpawn)},
         {QStringLiteral("Program"), s.gSpawnProgram.FullPath},
     };
+}
+
+void SaveSettings(AppContext& app) {
+    SaveSettingValues(app, StoredSettings(app));
+}
+
+void SaveSettingValues(AppContext& app, const std::vector<std::pair<QString, QString>>& values) {
     try {
         app.settings().SaveSection(kApp, kSection, values);
     } catch (const PemlynError& e) {

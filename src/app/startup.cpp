@@ -43,6 +43,11 @@ void showOnLoadMarks(AppContext& app) {
 
 }  // namespace
 
+void SetCachePaths(AppContext& app) {
+    app.state.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
+    app.state.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
+}
+
 void frmMain_Load(AppContext& app) {
     FrmMain& f = app.frmMain;
     AppState& st = app.state;
@@ -51,8 +56,7 @@ void frmMain_Load(AppContext& app) {
     // make it vanish (factor 0) on screens more than twice its height.
     QDir::setCurrent(app.programDir);
     app.gSig.DBIsOpen = 0;
-    st.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
-    st.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
+    SetCachePaths(app);
 
     if (app.instance().PrevInstance()) {
         app.dialogs().MsgBox(QStringLiteral("Sorry, you can only have one instance ") +

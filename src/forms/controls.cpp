@@ -123,6 +123,7 @@ void FormState::setCaption(const QString& caption) {
 }
 
 void FormState::setVisible(bool on) {
+    shown_ = shown_ || on;
     if (visible_ != on) {
         visible_ = on;
         emit changed();

@@ -158,6 +158,8 @@ class FormState : public QObject {
     void setCaption(const QString& caption);
     bool visible() const { return visible_; }
     void setVisible(bool on);
+    // Whether the window has been visible at any time (hidden in the tray since, perhaps).
+    bool hasBeenShown() const { return shown_; }
     WindowState windowState() const { return windowState_; }
     void setWindowState(WindowState state);
     double left() const { return left_; }
@@ -197,6 +199,7 @@ class FormState : public QObject {
     QString name_;
     QString caption_;
     bool visible_ = false;
+    bool shown_ = false;
     bool loaded_ = false;
     WindowState windowState_ = WindowState::Normal;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/commandline.h"
+#include "app/settingscommands.h"
 #include "app/transfer.h"
 #include "app/wiring.h"
 #include "forms/formplacement.h"
@@ -20,7 +21,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <optional>
 
 namespace pemlyn {
 
@@ -48,6 +48,25 @@ void sayOnStandardOutput(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+void writeToStandardOutput(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Everything on standard input, up to `limit` bytes.
+QByteArray readStandardInput(qint64 limit) {
+    QByteArray bytes;
+    char block[65536];
+    while (bytes.size() < limit) {
+        const size_t got = std::fread(block, 1, sizeof block, stdin);
+        if (got == 0) {
+            break;
+        }
+        bytes.append(block, static_cast<qsizetype>(got));
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -79,9 +98,18 @@ QString UsageText() {
     if (programDir.isEmpty()) {
         programDir = QStringLiteral("~/.local/share/Pemlyn (or $PEMLYN_HOME)");
     }
+    QString keys;
+    for (const SettingsKey& key : SettingsKeys()) {
+        keys += QStringLiteral("  ") + key.name.leftJustified(17) +
+                (key.values.isEmpty() ? QStringLiteral("(kept by the program: printed, never set)")
+                                      : key.values) +
+                QLatin1Char('\n');
+    }
     return QStringLiteral(
                "Usage: pemlyn [start | unload]\n"
-               "       pemlyn --import FILE | --export FILE\n"
+               "       pemlyn --import SOURCE... [--table NAME] [--column NAME] [--quiet]\n"
+               "       pemlyn --export FILE [--quiet]\n"
+               "       pemlyn --settings | --set KEY=VALUE...\n"
                "       pemlyn --check [FILE]\n"
                "       pemlyn --help | --version\n"
                "\n"
@@ -90,22 +118,18 @@ QString UsageText() {
                "\n"
                "  (nothing)  open the main window (needs a desktop session)\n"
                "  unload     rotate the tagline as the settings say, write the signature file, and end;\n"
-               "             needs no display: for autostart, cron or a systemd timer\n"
+               "             needs no display: for autostart, cron or a systemd timer; silent when all\n"
+               "             went well\n"
                "  start      the same, and start the configured mail reader on the way out\n"
                "The word must be the whole command line, in any letter case.\n"
                "\n"
-               "  --import FILE  add the taglines of FILE to the tagline database the settings name:\n"
-               "                 a legacy Jet database (.mdb), a fortune file or a text list (one\n"
-               "                 tagline a line); duplicates, empty ones and ones longer than 255\n"
-               "                 characters are skipped; all or nothing\n"
-               "  --export FILE  write the taglines of that database to FILE in the order of their\n"
-               "                 record numbers: a text list when FILE ends in .txt, otherwise a\n"
-               "                 fortune file (run strfile on it for fortune's index)\n"
-               "Both need no display, show a progress line on standard error and print a summary.\n"
-               "  --check [FILE] check that database (or FILE) as Pemlyn opens it, with SQLite's own\n"
-               "                 integrity check; indexes out of order are rebuilt, and taglines\n"
-               "                 that differ from another only in letter case go to NAME.duplicates.txt\n"
-               "                 beside it; exit 0 sound or repaired, 1 damaged (nothing changed)\n"
+               "Options (none needs a display; none opens a window):\n") +
+           OptionsHelp() +
+           QStringLiteral(
+               "\n"
+               "Settings (--settings prints them, --set changes them):\n") +
+           keys +
+           QStringLiteral(
                "\n"
                "Files:\n"
                "  program directory  %1\n"
@@ -115,8 +139,11 @@ QString UsageText() {
                "Exit status:\n"
                "  0  the run ended normally\n"
                "  1  an error was reported on the way, or the main window was needed and no display\n"
-               "     could be opened\n")
-        .arg(programDir, settingsFile);
+               "     could be opened\n"
+               "  2  the command line was not understood, or --set refused a value (nothing changed)\n"
+               "\n"
+               "The manual page pemlyn(1) says more, with examples for cron and systemd.\n")
+               .arg(programDir, settingsFile);
 }
 
 QString VersionLine() {
@@ -133,19 +160,25 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     const QString commandLine = ArgumentText(argc, argv);
-    // Asked of every command-line program; nothing is started, read or written for them.
-    if (commandLine == QLatin1String("--help") || commandLine == QLatin1String("-h")) {
-        const QByteArray text = UsageText().toLocal8Bit();
-        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-        return 0;
+    const CommandLineRequest request = ParseCommandLine(argumentWords(argc, argv));
+    using Action = CommandLineRequest::Action;
+    // Nothing is started, read or written for these.
+    switch (request.action) {
+        case Action::UsageError:
+            sayOnStandardError(UsageErrorText(request.error));
+            return 2;
+        case Action::Help: {
+            const QByteArray text = UsageText().toLocal8Bit();
+            std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+            return 0;
+        }
+        case Action::Version:
+            sayOnStandardOutput(VersionLine());
+            return 0;
+        default:
+            break;
     }
-    if (commandLine == QLatin1String("--version")) {
-        const QByteArray text = VersionLine().toLocal8Bit() + '\n';
-        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-        return 0;
-    }
-    const std::optional<TransferRequest> transfer = ParseTransferArguments(argumentWords(argc, argv));
-    const bool commandLineRun = IsCommandLineRun(commandLine);
+    const bool commandLineRun = request.action == Action::Rotate;
     const QString programDir = ResolveProgramDir();
 
     WindowSystemGate gate(argc, argv, programDir, linked);
@@ -174,10 +207,29 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     shell.beforeEnd = {[&app] { app.gSig.CloseDB(); }, [&instance] { instance.release(); }};
     WireApplication(app);
 
-    if (transfer) {
+    if (request.action != Action::Window && request.action != Action::Rotate) {
         // For scripts: boxes are lines on standard error, whether there is a display or not.
         gate.stayWindowless();
-        const int status = RunTransfer(app, *transfer, sayOnStandardOutput);
+        dialogs.console().setProgressShown(!request.quiet);
+        int status = 0;
+        switch (request.action) {
+            case Action::Import:
+            case Action::Export:
+            case Action::Check:
+                status = RunTransfer(app, request,
+                                     {sayOnStandardOutput, writeToStandardOutput, readStandardInput});
+                break;
+            case Action::Settings:
+                for (const QString& line : SettingsLines(app)) {
+                    sayOnStandardOutput(line);
+                }
+                break;
+            case Action::Set:
+                status = SetSettings(app, request.assignments, sayOnStandardError);
+                break;
+            default:
+                break;
+        }
         return shell.ExitStatus(status);
     }
 

@@ -170,25 +170,17 @@ TEST_F(CommandLineRun, AnExistingSignatureWithoutASavedBodyIsKeptWhole) {
         << r.err.toStdString();
 }
 
-TEST_F(CommandLineRun, UnloadNowIsNotACommandLineRun) {
+TEST_F(CommandLineRun, UnloadNowIsAUsageErrorThatTouchesNothing) {
     prepareOnLoad();
+    const QByteArray settings = bytesOf(settingsFile());
     const ProgramRun r = run({QStringLiteral("unload"), QStringLiteral("now")});
     ASSERT_TRUE(r.finished);
-    // A normal start: it rotated ("On Load") and then needs its window.
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("needs a desktop session"))) << r.err.toStdString();
-}
-
-TEST_F(CommandLineRun, TheCloseWarningWithoutADisplayTakesOkay) {
-    prepareOnLoad();
-    writeSettings("Filename=" + sigFile().toUtf8() +
-                  "\nSequencer=Sequential\nFrequency=On Load\nRecord=1\nAlert=0\n");
-    const ProgramRun r = run({QStringLiteral("unload")});
-    ASSERT_TRUE(r.finished) << "a box waited for an answer";
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(
-        r.err.contains(QStringLiteral("Pemlyn: Pemlyn Warning: Frequncer is set.: Pemlyn must be running")))
+    // A word with something after it is no command: said, and nothing rotates.
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("pemlyn: Unknown command 'unload now'")))
         << r.err.toStdString();
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("<missing>"));
+    EXPECT_EQ(bytesOf(settingsFile()), settings);
 }
 
 TEST_F(CommandLineRun, OneInstanceAtATimeAndAKilledOneDoesNotBlockTheNext) {

@@ -49,6 +49,8 @@ class ProgramTest : public ::testing::Test {
     }
 
     void setEnv(const QString& name, const QString& value) { env_.insert(name, value); }
+    void unsetEnv(const QString& name) { env_.remove(name); }
+    const QProcessEnvironment& environment() const { return env_; }
 
     // The settings file the program reads.
     void writeSettings(const QByteArray& lines) {
@@ -71,8 +73,15 @@ class ProgramTest : public ::testing::Test {
     }
 
     ProgramRun run(const QStringList& arguments, int timeoutMs = 20000) {
+        return runProgram(QStringLiteral(PEMLYN_BINARY), arguments, timeoutMs);
+    }
+
+    // Another program (such as xvfb-run) in the same environment.
+    ProgramRun runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
         QProcess process;
-        start(process, arguments);
+        process.setProcessEnvironment(env_);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(program, arguments);
         ProgramRun result;
         if (!process.waitForStarted(timeoutMs)) {
             return result;

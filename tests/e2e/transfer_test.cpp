@@ -140,9 +140,10 @@ TEST_F(Transfer, FailuresEndWithStatusOneAndALineOnStandardError) {
 TEST_F(Transfer, HelpListsBothWords) {
     const ProgramRun r = run({QStringLiteral("--help")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("pemlyn --import FILE | --export FILE")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("  --import FILE  ")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("  --export FILE  ")));
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("pemlyn --import SOURCE... [--table NAME] [--column NAME] [--quiet]")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  --import SOURCE...  ")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  --export FILE       ")));
 }
 
 }  // namespace
