@@ -285,6 +285,7 @@ void LoadSettings(AppContext& app) {
     s.gAlert = int16("Alert", "0");
     s.gSpawn = int16("Spawn", "1");
     s.gSpawnProgram = SplitPath(text("Program", QString()));
+    s.gWindowsLineEndings = int16("WindowsLineEndings", kDefaultWindowsLineEndings ? "-1" : "0");
 }
 
 void SaveSettings(AppContext& app) {
@@ -302,6 +303,7 @@ void SaveSettings(AppContext& app) {
         {QStringLiteral("Terminate"), Str(s.gTerminate)},
         {QStringLiteral("Spawn"), Str(s.gSpawn)},
         {QStringLiteral("Program"), s.gSpawnProgram.FullPath},
+        {QStringLiteral("WindowsLineEndings"), Str(s.gWindowsLineEndings)},
     };
     try {
         app.settings().SaveSection(kApp, kSection, values);
