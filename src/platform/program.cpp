@@ -2,12 +2,14 @@
 
 #include "app/appcontext.h"
 #include "app/commandline.h"
+#include "app/printsig.h"
 #include "app/transfer.h"
 #include "app/wiring.h"
 #include "forms/formplacement.h"
 #include "platform/clock.h"
 #include "platform/eventpump.h"
 #include "platform/gate.h"
+#include "platform/handoff.h"
 #include "platform/instanceguard.h"
 #include "platform/launcher.h"
 #include "platform/random.h"
@@ -17,6 +19,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -42,6 +45,11 @@ QStringList argumentWords(int argc, char** argv) {
         words << QFile::decodeName(argv[i]);
     }
     return words;
+}
+
+void writeOnStandardOutput(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
 }
 
 void sayOnStandardOutput(const QString& text) {
@@ -81,6 +89,7 @@ QString UsageText() {
     }
     return QStringLiteral(
                "Usage: pemlyn [start | unload]\n"
+               "       pemlyn --print [--next]\n"
                "       pemlyn --import FILE | --export FILE\n"
                "       pemlyn --help | --version\n"
                "\n"
@@ -92,6 +101,14 @@ QString UsageText() {
                "             needs no display: for autostart, cron or a systemd timer\n"
                "  start      the same, and start the configured mail reader on the way out\n"
                "The word must be the whole command line, in any letter case.\n"
+               "\n"
+               "  --print         write the signature file, as it is, to standard output; changes nothing\n"
+               "  --print --next  first change the tagline as \"Change Tag Now!\" does and keep the change\n"
+               "                  (the signature file, the caches, the position); a running Pemlyn window\n"
+               "                  makes the change itself. For mutt: set signature=\"pemlyn --print "
+               "--next|\"\n"
+               "Both need no display. When the running window cannot make the change within a second,\n"
+               "the current signature is printed and standard error says why (status 0).\n"
                "\n"
                "  --import FILE  add the taglines of FILE to the tagline database the settings name:\n"
                "                 a legacy Jet database (.mdb), a fortune file or a text list (one\n"
@@ -140,6 +157,7 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
         return 0;
     }
     const std::optional<TransferRequest> transfer = ParseTransferArguments(argumentWords(argc, argv));
+    const std::optional<PrintRequest> print = ParsePrintArguments(argumentWords(argc, argv));
     const bool commandLineRun = IsCommandLineRun(commandLine);
     const QString programDir = ResolveProgramDir();
 
@@ -176,6 +194,15 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
         return shell.ExitStatus(status);
     }
 
+    if (print) {
+        // For mail programs: never a window, and the answer of a running one within a second.
+        gate.stayWindowless();
+        const int status = RunPrint(
+            app, *print, [&programDir] { return AskRunningInstance(programDir, 1000); },
+            writeOnStandardOutput, sayOnStandardError);
+        return shell.ExitStatus(status);
+    }
+
     // A normal start shows its window: bring the window system up first, so that the load places
     // the window on the real screen and its boxes open as they will later.
     if (!commandLineRun) {
@@ -209,6 +236,14 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
                 CenterForm(app.frmMain, 0, app.screen());
             }
             QtTimerDriver timer(app.frmMain.tmrMain);
+            // "pemlyn --print --next" asks this window for the change; it answers only while it waits
+            // for the user (inside the main loop, no box or dialog open).
+            const int mainLoopLevel = QThread::currentThread()->loopLevel() + 1;
+            HandOffServer handOff(programDir, [&app, mainLoopLevel] {
+                return ChangeTagForPrint(app, QThread::currentThread()->loopLevel() <= mainLoopLevel);
+            });
+            // The program usually ends from inside the loop, past every destructor.
+            shell.beforeEnd.push_back([socket = HandOffSocketPath(programDir)] { QFile::remove(socket); });
             app.frmMain.setVisible(true);
             system->exec();
         }
