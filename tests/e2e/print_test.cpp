@@ -130,6 +130,14 @@ TEST_F(Print, BadInputSaysWhyEndsWithOneAndWritesNothing) {
     }
 }
 
+TEST_F(Print, HelpListsBothForms) {
+    const ProgramRun r = run({QStringLiteral("--help")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("pemlyn --print [--next]")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  --print --next  ")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("set signature=\"pemlyn --print --next|\"")));
+}
+
 // The window, offscreen, as the one writer: "--print --next" hands the change to it.
 class PrintBesideWindow : public Print {
   protected:
