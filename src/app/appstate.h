@@ -14,6 +14,13 @@ namespace pemlyn {
 constexpr int16_t True = -1;
 constexpr int16_t False = 0;
 
+// The signature file's line breaks when the settings say nothing: the platform's own.
+#ifdef Q_OS_WIN
+constexpr int16_t kDefaultWindowsLineEndings = True;
+#else
+constexpr int16_t kDefaultWindowsLineEndings = False;
+#endif
+
 struct AppState {
     QString gSequencer;
     QString gFrequency;
@@ -25,6 +32,8 @@ struct AppState {
     int16_t gTerminate = 0;
     int16_t gSpawn = 0;
     PathParts gSpawnProgram;
+    // Non-zero: the signature file gets Windows line breaks (CR LF); 0: LF. Stored.
+    int16_t gWindowsLineEndings = kDefaultWindowsLineEndings;
     QString gSigCachePath;
     QString gTagCachePath;
     int16_t gNeedSaveAs = 0;

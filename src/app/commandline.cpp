@@ -64,6 +64,16 @@ const std::vector<CommandLineOption> kCommandLineOptions = {
                     "it, and a value refused changes nothing"),
      Action::Set, {}, Words::None,
      [](CommandLineRequest& r, const QStringList& values) { r.assignments << values; }},
+    {{QStringLiteral("print")}, {},
+     QStringLiteral("write the signature file, as it is, to standard output; changes nothing"),
+     Action::Print, {}, Words::None, nullptr},
+    {{QStringLiteral("next")}, {},
+     QStringLiteral("first change the tagline as \"Change Tag Now!\" does and keep the change (the signature "
+                    "file, the caches, the position); a running Pemlyn window makes the change itself, and "
+                    "when it cannot within a second the current signature is printed and standard error "
+                    "says why (status 0)"),
+     Action::Window, {Action::Print}, Words::None,
+     [](CommandLineRequest& r, const QStringList&) { r.next = true; }},
     {{QStringLiteral("check")}, {},
      QStringLiteral("check that database (or FILE) as Pemlyn opens it, with SQLite's own integrity check; "
                     "indexes out of order are rebuilt, and taglines that differ from another only in letter "

@@ -30,6 +30,7 @@ struct CommandLineRequest {
         Settings,    // --settings
         Set,         // --set KEY=VALUE...
         Check,       // --check [FILE]
+        Print,       // --print [--next]
         UsageError,  // see `error`
     };
     Action action = Action::Window;
@@ -39,6 +40,7 @@ struct CommandLineRequest {
     QString column;           // --column: of a legacy database
     bool quiet = false;       // --quiet: no progress line
     QStringList assignments;  // --set, in their order
+    bool next = false;        // --next: --print changes the tagline first
     QString checkFile;        // --check: a database file; empty: the one the settings name
     QString error;            // UsageError: what is wrong, one line
 };

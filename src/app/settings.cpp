@@ -285,6 +285,7 @@ void LoadSettings(AppContext& app) {
     s.gAlert = int16("Alert", "0");
     s.gSpawn = int16("Spawn", "1");
     s.gSpawnProgram = SplitPath(text("Program", QString()));
+    s.gWindowsLineEndings = int16("WindowsLineEndings", kDefaultWindowsLineEndings ? "-1" : "0");
 }
 
 std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app) {
@@ -302,6 +303,7 @@ std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app) {
         {QStringLiteral("Terminate"), Str(s.gTerminate)},
         {QStringLiteral("Spawn"), Str(s.gSpawn)},
         {QStringLiteral("Program"), s.gSpawnProgram.FullPath},
+        {QStringLiteral("WindowsLineEndings"), Str(s.gWindowsLineEndings)},
     };
 }
 

@@ -13,10 +13,10 @@ namespace pemlyn {
 
 class AppContext;
 
-// Reads the twelve keys into the state, each with its default; a value longer than 4096 characters
+// Reads the keys into the state, each with its default; a value longer than 4096 characters
 // reads as the default too. Shows nothing, never fails.
 void LoadSettings(AppContext& app);
-// Writes the twelve keys from the state, one write each. When the store cannot be written, stops and
+// Writes the keys from the state, one write each. When the store cannot be written, stops and
 // says so in one box; never fails.
 void SaveSettings(AppContext& app);
 // The twelve keys and their text as SaveSettings writes them, in its order.

@@ -87,6 +87,7 @@ void frmMain_Load(AppContext& app) {
     app.gSig.StripSig();
 
     f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
+    f.mnuOptionsCrLf.setChecked(st.gWindowsLineEndings != 0);
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
 

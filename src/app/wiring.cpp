@@ -41,6 +41,7 @@ void WireApplication(AppContext& app) {
     f.mnuOptionsWarn.onClick = [a] { mnuOptionsWarn_Click(*a); };
     f.mnuOptionsTerm.onClick = [a] { mnuOptionsTerm_Click(*a); };
     f.mnuOptionsDisable.onClick = [a] { mnuOptionsDisable_Click(*a); };
+    f.mnuOptionsCrLf.onClick = [a] { mnuOptionsCrLf_Click(*a); };
     f.cmdTimer.onClick = [a] { cmdTimer_Click(*a); };
     f.tmrMain.onTimer = [a] { tmrMain_Timer(*a); };
 

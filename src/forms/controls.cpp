@@ -29,8 +29,25 @@ void ControlState::setText(const QString& text) {
     }
 }
 
+namespace {
+int runningHandlers = 0;
+}  // namespace
+
+int RunningHandlers() {
+    return runningHandlers;
+}
+
+HandlerScope::HandlerScope() {
+    ++runningHandlers;
+}
+
+HandlerScope::~HandlerScope() {
+    --runningHandlers;
+}
+
 void ClickableState::press() {
     if (onClick) {
+        const HandlerScope running;
         onClick();
     }
 }

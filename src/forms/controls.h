@@ -116,6 +116,18 @@ class MenuItemState : public ClickableState {
     std::vector<MenuItemState*> items_;
 };
 
+// How many click and timer handlers are running now, nested ones included: 0 while the program
+// waits for the user. Work that comes from outside (a request of another process) waits for 0.
+int RunningHandlers();
+
+class HandlerScope {
+  public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
 class TimerState : public ControlState {
     Q_OBJECT
   public:
@@ -125,6 +137,7 @@ class TimerState : public ControlState {
     std::function<void()> onTimer;
     void tick() {
         if (onTimer) {
+            const HandlerScope running;
             onTimer();
         }
     }

@@ -36,6 +36,8 @@ FrmMain::FrmMain(QObject* parent)
                                     QStringLiteral("Terminate after changing tagline"))),
       mnuOptionsDisable(
           mnuOptions.add(QStringLiteral("mnuOptionsDisable"), QStringLiteral("Disable Tagline"))),
+      mnuOptionsCrLf(
+          mnuOptions.add(QStringLiteral("mnuOptionsCrLf"), QStringLiteral("Windows Line Endings"))),
       mnuOptionsSpawn(mnuOptions.add(QStringLiteral("mnuOptionsSpawn"), QStringLiteral("Spawning Options"))),
       mnuOptionsSpawnConfig(mnuOptionsSpawn.add(QStringLiteral("mnuOptionsSpawnConfig"),
                                                 QStringLiteral("Spawn not Configured"))),
@@ -102,7 +104,8 @@ FrmMain::FrmMain(QObject* parent)
                                                     {&mnuDBExport, 402},
                                                     {&sbMain, 500},
                                                     {&mnuOptionsSpawnConfig, 601},
-                                                    {&mnuOptionsSpawnMe, 602}};
+                                                    {&mnuOptionsSpawnMe, 602},
+                                                    {&mnuOptionsCrLf, 603}};
     for (const auto& [control, topic] : topics) {
         control->setHelpContextId(topic);
     }

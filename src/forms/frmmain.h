@@ -86,6 +86,7 @@ class FrmMain : public FormState {
     MenuItemState& mnuOptionsWarn;
     MenuItemState& mnuOptionsTerm;
     MenuItemState& mnuOptionsDisable;
+    MenuItemState& mnuOptionsCrLf;
     MenuItemState& mnuOptionsSpawn;
     MenuItemState& mnuOptionsSpawnConfig;
     MenuItemState& mnuOptionsSpawnMe;

@@ -2,6 +2,7 @@
 
 #include "app/appcontext.h"
 #include "app/commandline.h"
+#include "app/printsig.h"
 #include "app/settingscommands.h"
 #include "app/transfer.h"
 #include "app/wiring.h"
@@ -9,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/eventpump.h"
 #include "platform/gate.h"
+#include "platform/handoff.h"
 #include "platform/instanceguard.h"
 #include "platform/launcher.h"
 #include "platform/random.h"
@@ -18,6 +20,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -42,6 +45,11 @@ QStringList argumentWords(int argc, char** argv) {
         words << QFile::decodeName(argv[i]);
     }
     return words;
+}
+
+void writeOnStandardOutput(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
 }
 
 void sayOnStandardOutput(const QString& text) {
@@ -110,6 +118,7 @@ QString UsageText() {
                "       pemlyn --import SOURCE... [--table NAME] [--column NAME] [--quiet]\n"
                "       pemlyn --export FILE [--quiet]\n"
                "       pemlyn --settings | --set KEY=VALUE...\n"
+               "       pemlyn --print [--next]\n"
                "       pemlyn --check [FILE]\n"
                "       pemlyn --help | --version\n"
                "\n"
@@ -126,6 +135,7 @@ QString UsageText() {
                "Options (none needs a display; none opens a window):\n") +
            OptionsHelp() +
            QStringLiteral(
+               "For mutt: set signature=\"pemlyn --print --next|\"\n"
                "\n"
                "Settings (--settings prints them, --set changes them):\n") +
            keys +
@@ -227,6 +237,13 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
             case Action::Set:
                 status = SetSettings(app, request.assignments, sayOnStandardError);
                 break;
+            case Action::Print:
+                // For mail programs: the answer of a running window within a second.
+                status = RunPrint(
+                    app, PrintRequest{request.next},
+                    [&programDir] { return AskRunningInstance(programDir, 1000); }, writeOnStandardOutput,
+                    sayOnStandardError);
+                break;
             default:
                 break;
         }
@@ -266,6 +283,14 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
                 CenterForm(app.frmMain, 0, app.screen());
             }
             QtTimerDriver timer(app.frmMain.tmrMain);
+            // "pemlyn --print --next" asks this window for the change; it answers only while it waits
+            // for the user (inside the main loop, no box or dialog open).
+            const int mainLoopLevel = QThread::currentThread()->loopLevel() + 1;
+            HandOffServer handOff(programDir, [&app, mainLoopLevel] {
+                return ChangeTagForPrint(app, QThread::currentThread()->loopLevel() <= mainLoopLevel);
+            });
+            // The program usually ends from inside the loop, past every destructor.
+            shell.beforeEnd.push_back([socket = HandOffSocketPath(programDir)] { QFile::remove(socket); });
             app.frmMain.setVisible(true);
             system->exec();
         }

@@ -4,7 +4,7 @@
 #include "app/wiring.h"
 #include "forms/formplacement.h"
 #include "signature/sigfiles.h"
-#include "signature/textfiles.h"
+#include "signature/signaturefile.h"
 
 namespace pemlyn {
 
@@ -42,7 +42,7 @@ void frmSig_Load(AppContext& app, FrmSig& form) {
     form.lblInstructions.setCaption(kInstructions);
     const QString& fileName = app.gSig.SigFileName;
     try {
-        form.txtBox.setText(ReadTextFile(fileName));
+        form.txtBox.setText(ReadSignatureFile(fileName));
     } catch (const PemlynError& e) {
         ReportReadError(app, fileName, e);
         form.unload();

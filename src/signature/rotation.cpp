@@ -22,6 +22,7 @@ void applyOptionMarks(AppContext& app) {
     f.mnuOptionsWarn.setChecked(st.gAlert == 0);
     f.mnuOptionsTerm.setChecked(st.gTerminate == 0);
     f.mnuOptionsDisable.setChecked(st.gNoTag == 0);
+    f.mnuOptionsCrLf.setChecked(st.gWindowsLineEndings != 0);
     f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
@@ -188,6 +189,12 @@ void mnuOptionsTerm_Click(AppContext& app) {
     MenuItemState& item = app.frmMain.mnuOptionsTerm;
     app.state.gTerminate = item.checked() ? 1 : 0;
     item.setChecked(app.state.gTerminate == 0);
+}
+
+void mnuOptionsCrLf_Click(AppContext& app) {
+    MenuItemState& item = app.frmMain.mnuOptionsCrLf;
+    app.state.gWindowsLineEndings = item.checked() ? False : True;
+    item.setChecked(app.state.gWindowsLineEndings != 0);
 }
 
 void mnuOptionsDisable_Click(AppContext& app) {

@@ -27,6 +27,9 @@ void mnuSetupVariable_Click(AppContext& app);
 void mnuOptionsWarn_Click(AppContext& app);
 void mnuOptionsTerm_Click(AppContext& app);
 void mnuOptionsDisable_Click(AppContext& app);
+// "Windows Line Endings": the signature file's line breaks from its next write on (CR LF when
+// checked, else LF).
+void mnuOptionsCrLf_Click(AppContext& app);
 
 // The interval typed into the input box as a 16-bit whole number (halves round to the even
 // neighbour, as the classic conversion does); empty for a cancelled entry, text that is not a number,

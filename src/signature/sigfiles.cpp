@@ -3,6 +3,7 @@
 
 #include "app/appcontext.h"
 #include "signature/frmsig.h"
+#include "signature/signaturefile.h"
 #include "signature/textfiles.h"
 #include "tagdb/repair.h"
 
@@ -148,9 +149,20 @@ void cSig::SaveSig() {
     try {
         // The signature file first: the caches describe what it holds, so they follow only once it
         // has been written.
-        WriteTextFile(SigFileName, form.txtDisplay.text());
+        const bool becameUtf8 =
+            WriteSignatureFile(SigFileName, form.txtDisplay.text(),
+                               st.gWindowsLineEndings != 0 ? LineBreak::CrLf : LineBreak::Lf);
         WriteTextFile(st.gSigCachePath, Signature);
         WriteTextFile(st.gTagCachePath, Tag);
+        if (becameUtf8) {
+            // Said once: from now on the file reads as UTF-8.
+            app_.dialogs().MsgBox(
+                QStringLiteral("The signature file ") + SigFileName +
+                    QStringLiteral(" was in Windows-1252 (Latin-1), which cannot hold every character of the "
+                                   "new tagline. It is written in UTF-8 from now on: set your mail or news "
+                                   "program to read it as UTF-8."),
+                mb::Information, QStringLiteral("Signature File Encoding"));
+        }
 
         const std::shared_ptr<engine::Recordset> rs = TaglineRS;
         engine::deref(rs).setIndex(QStringLiteral("PrimaryKey"));

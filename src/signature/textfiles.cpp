@@ -40,8 +40,6 @@ const QString kCrLf = QStringLiteral("\r\n");
     throw TextFileRefused(err::PathFileAccess, QStringLiteral("is not a text file and was not read."));
 }
 
-#ifndef Q_OS_WIN
-
 // Windows-1252 from 0x80 to 0x9F; the five unassigned bytes keep their own code points, as Windows
 // itself decodes them.
 constexpr char16_t kCp1252High[32] = {
@@ -104,6 +102,8 @@ bool isValidUtf8(const QByteArray& bytes) {
     }
     return true;
 }
+
+#ifndef Q_OS_WIN
 
 [[noreturn]] void fail(int number, const QString& what) {
     throw PemlynError(number, what);
@@ -385,6 +385,36 @@ QByteArray EncodeFileText(const QString& text) {
 #else
     return text.toUtf8();
 #endif
+}
+
+bool IsValidUtf8(const QByteArray& bytes) {
+    return isValidUtf8(bytes);
+}
+
+std::optional<QByteArray> ToWindows1252(const QString& text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            *out++ = static_cast<char>(u);
+            continue;
+        }
+        const auto* found = std::find(std::begin(kCp1252High), std::end(kCp1252High), u);
+        if (found == std::end(kCp1252High)) {
+            return std::nullopt;
+        }
+        *out++ = static_cast<char>(0x80 + (found - std::begin(kCp1252High)));
+    }
+    return bytes;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    return readWhole(path);
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    writeWhole(path, bytes);
 }
 
 QString ReadTextFile(const QString& path) {

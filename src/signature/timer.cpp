@@ -52,6 +52,7 @@ std::vector<ControlState*> demoControls(FrmMain& f) {
             &f.mnuOptionsWarn,
             &f.mnuOptionsTerm,
             &f.mnuOptionsDisable,
+            &f.mnuOptionsCrLf,
             &f.mnuOptionsSpawnConfig,
             &f.mnuOptionsSpawnMe,
             &f.cmnuContext,
@@ -61,16 +62,27 @@ std::vector<ControlState*> demoControls(FrmMain& f) {
 
 // ... and what its end turns on again, in this order.
 std::vector<ControlState*> demoEndControls(FrmMain& f) {
-    return {&f.cmdReload,         &f.cmdSignatureDisplay,
-            &f.cmdSaveSig,        &f.cmdSignatureClear,
-            &f.mnuFile,           &f.mnuDB,
-            &f.mnuOptionsWarn,    &f.mnuOptionsTerm,
-            &f.mnuOptionsDisable, &f.mnuOptionsSpawnConfig,
-            &f.mnuOptionsSpawnMe, &f.cmdAdd,
-            &f.cmdEdit,           &f.cmdCancel,
-            &f.cmdVariable,       &f.cmdDelete,
-            &f.mnuSetup,          &f.cmnuContext,
-            &f.dtaTagline,        &f.dbcTagline};
+    return {&f.cmdReload,
+            &f.cmdSignatureDisplay,
+            &f.cmdSaveSig,
+            &f.cmdSignatureClear,
+            &f.mnuFile,
+            &f.mnuDB,
+            &f.mnuOptionsWarn,
+            &f.mnuOptionsTerm,
+            &f.mnuOptionsDisable,
+            &f.mnuOptionsCrLf,
+            &f.mnuOptionsSpawnConfig,
+            &f.mnuOptionsSpawnMe,
+            &f.cmdAdd,
+            &f.cmdEdit,
+            &f.cmdCancel,
+            &f.cmdVariable,
+            &f.cmdDelete,
+            &f.mnuSetup,
+            &f.cmnuContext,
+            &f.dtaTagline,
+            &f.dbcTagline};
 }
 
 void showTimerStopped(FrmMain& f) {

@@ -55,6 +55,21 @@ TEST(CommandLineParser, EachLineAsksForOneRun) {
     }
 }
 
+TEST(CommandLineParser, PrintAndItsNext) {
+    EXPECT_EQ(ParseCommandLine(words("--print")).action, Action::Print);
+    EXPECT_FALSE(ParseCommandLine(words("--print")).next);
+    for (const char* line : {"--print --next", "--next --print"}) {
+        const CommandLineRequest r = ParseCommandLine(words(line));
+        EXPECT_EQ(r.action, Action::Print) << line;
+        EXPECT_TRUE(r.next) << line;
+    }
+    EXPECT_EQ(ParseCommandLine(words("--print x")).error,
+              QStringLiteral("Unexpected word 'x' after --print."));
+    EXPECT_EQ(ParseCommandLine(words("--next")).error, QStringLiteral("--next goes with --print."));
+    EXPECT_EQ(ParseCommandLine(words("--PRINT")).action, Action::UsageError);
+    EXPECT_EQ(ParseCommandLine(words("print")).action, Action::UsageError);
+}
+
 TEST(CommandLineParser, CheckTakesAtMostOneFile) {
     const CommandLineRequest own = ParseCommandLine(words("--check"));
     EXPECT_EQ(own.action, Action::Check);

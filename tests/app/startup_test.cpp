@@ -227,7 +227,7 @@ TEST_F(StartUp, OnLoadChangesAndWritesTheTaglineThenACommandLineRunEnds) {
         }
         EXPECT_EQ(ended, c.ends);
         // The next tagline, written with the body; the caches hold both.
-        EXPECT_EQ(bytesOf(sig), QByteArray("Jane Doe\r\nTagline 2\r\n"));
+        EXPECT_EQ(bytesOf(sig), QByteArray("Jane Doe\nTagline 2\n"));
         EXPECT_EQ(bytesOf(run.path(QStringLiteral("QV-0032.SMV"))), QByteArray("Jane Doe\r\n"));
         EXPECT_EQ(bytesOf(run.path(QStringLiteral("QV-0033.SMV"))), QByteArray("Tagline 2\r\n"));
         EXPECT_EQ(run->state.gRecord, 2);

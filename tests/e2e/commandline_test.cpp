@@ -87,7 +87,7 @@ TEST_F(CommandLineRun, UnloadWithOnLoadRotatesWritesAndEndsWithoutAWindow) {
         ASSERT_TRUE(r.finished);
         EXPECT_FALSE(r.crashed);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\njane@example.org\r\nTagline 2\r\n"));
+        EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\njane@example.org\nTagline 2\n"));
         EXPECT_EQ(bytesOf(homeFile(QStringLiteral("QV-0032.SMV"))),
                   QByteArray("Jane Doe\r\njane@example.org\r\n"));
         EXPECT_EQ(bytesOf(homeFile(QStringLiteral("QV-0033.SMV"))), QByteArray("Tagline 2\r\n"));
@@ -111,12 +111,12 @@ TEST_F(CommandLineRun, UnloadWithDailyTicksOnceAtOnceAndEnds) {
     const ProgramRun r = run({QStringLiteral("unload")}, 15000);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\njane@example.org\r\nTagline 2\r\n"));
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\njane@example.org\nTagline 2\n"));
     // Again the same day: nothing to change, and the run still ends.
     const ProgramRun again = run({QStringLiteral("unload")}, 15000);
     ASSERT_TRUE(again.finished);
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\njane@example.org\r\nTagline 2\r\n"));
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\njane@example.org\nTagline 2\n"));
     EXPECT_EQ(storedSetting("Record"), QStringLiteral(" 2"));
 }
 
@@ -162,7 +162,7 @@ TEST_F(CommandLineRun, AnExistingSignatureWithoutASavedBodyIsKeptWhole) {
     const ProgramRun r = run({QStringLiteral("unload")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\n-- an old tagline\r\nTagline 2\r\n"));
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\n-- an old tagline\nTagline 2\n"));
     EXPECT_EQ(bytesOf(homeFile(QStringLiteral("QV-0032.SMV"))),
               QByteArray("Jane Doe\r\n-- an old tagline\r\n"));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Pemlyn: Signature Selection Screen: all of ") + sigFile() +

@@ -30,6 +30,7 @@ struct ProgramRun {
     bool crashed = false;
     bool finished = false;
     QString out;
+    QByteArray outBytes;
     QString err;
 };
 
@@ -51,6 +52,7 @@ class ProgramTest : public ::testing::Test {
     void setEnv(const QString& name, const QString& value) { env_.insert(name, value); }
     void unsetEnv(const QString& name) { env_.remove(name); }
     const QProcessEnvironment& environment() const { return env_; }
+    QString runtimeDir() const { return runtime_.path(); }
 
     // The settings file the program reads.
     void writeSettings(const QByteArray& lines) {
@@ -93,7 +95,8 @@ class ProgramTest : public ::testing::Test {
         }
         result.crashed = process.exitStatus() == QProcess::CrashExit;
         result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.outBytes = process.readAllStandardOutput();
+        result.out = QString::fromUtf8(result.outBytes);
         result.err = QString::fromUtf8(process.readAllStandardError());
         return result;
     }

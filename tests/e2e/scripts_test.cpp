@@ -388,7 +388,7 @@ TEST_F(Scripts, AnUnloadWithTheCloseWarningOnPrintsNothingAndEndsZero) {
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, QString());
         EXPECT_EQ(r.out, QString());
-        EXPECT_EQ(bytesOf(sig), "Jane\r\n" + c.tagline + "\r\n");
+        EXPECT_EQ(bytesOf(sig), "Jane\n" + c.tagline + "\n");
     }
     // The warning stays on for the window.
     EXPECT_TRUE(bytesOf(settingsFile()).contains("Alert=0\n"));

@@ -124,7 +124,7 @@ class RotationTimer : public ::testing::Test {
 
     void at(const QDateTime& moment) { t.clock.moment = moment; }
     void expectSigFileHolds(int record) {
-        EXPECT_EQ(bytesOf(sigPath), QStringLiteral("Jane Doe\r\nTagline %1\r\n").arg(record).toUtf8());
+        EXPECT_EQ(bytesOf(sigPath), QStringLiteral("Jane Doe\nTagline %1\n").arg(record).toUtf8());
     }
     QString stored(const char* key) {
         return t.settings.GetSetting(QStringLiteral("Pemlyn"), QStringLiteral("Settings"),
@@ -212,7 +212,7 @@ TEST_F(RotationTimer, AFailedDailySaveIsTriedAgainOnTheNextTick) {
     ASSERT_TRUE(QDir().mkpath(folder));
     tick();
     EXPECT_EQ(st.gLastChange, kToday.addDays(1));
-    EXPECT_EQ(bytesOf(t->gSig.SigFileName), QByteArray("Jane Doe\r\nTagline 6\r\n"));
+    EXPECT_EQ(bytesOf(t->gSig.SigFileName), QByteArray("Jane Doe\nTagline 6\n"));
     tick();
     EXPECT_EQ(st.gRecord, 6);
 }
