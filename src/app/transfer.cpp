@@ -1,6 +1,7 @@
 #include "app/transfer.h"
 
 #include "app/settings.h"
+#include "tagdb/dbfiles.h"
 #include "tagdb/importexport.h"
 #include "tagdb/starter.h"
 
@@ -50,7 +51,7 @@ int RunTransfer(AppContext& app, const TransferRequest& request,
             out(withLineFeeds(ImportSummaryText(result.summary)));
             status = 0;
         }
-    } else {
+    } else if (ConfirmReplace(app.dialogs(), request.file, QStringLiteral("Export Taglines"))) {
         const std::optional<long> written =
             ExportToFile(app, request.file, ExportKindForName(request.file), ExportOrder::ByRecordNumber);
         if (written) {
