@@ -123,13 +123,15 @@ TEST_F(Settings, LoadsAndSavesTheKeysInTheirOwnOrders) {
     RecordingStore recording(ts.store);
     t->ports.settings = &recording;
     LoadSettings(*t);
-    EXPECT_EQ(recording.reads, (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date",
-                                            "Record", "Terminate", "Filename", "Alert", "Spawn", "Program"}));
+    // The twelve classic keys, then the moment of the last change.
+    EXPECT_EQ(recording.reads,
+              (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date", "Record", "Terminate",
+                           "Filename", "Alert", "Spawn", "Program", "LastChangeTime"}));
     SaveSettings(*t);
     EXPECT_EQ(recording.writes,
               (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date", "DB",
-                           "Record", "Terminate", "Spawn", "Program"}));
-    EXPECT_EQ(recording.sectionWrites, 1) << "the twelve keys are written together";
+                           "Record", "Terminate", "Spawn", "Program", "LastChangeTime"}));
+    EXPECT_EQ(recording.sectionWrites, 1) << "the keys are written together";
     // A stored date is read twice: once to see that it is there, once to use it.
     recording.reads.clear();
     LoadSettings(*t);

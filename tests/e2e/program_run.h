@@ -62,6 +62,8 @@ class ProgramTest : public ::testing::Test {
         return QFile::exists(config_.filePath(QStringLiteral("Pemlyn/Pemlyn.ini")));
     }
     QString homeFile(const QString& name) const { return home_.filePath(name); }
+    // The session's runtime folder, where the instance lock lies while a run holds it.
+    QString runtimeDir() const { return runtime_.path(); }
 
     // Starts the program and leaves it running.
     void start(QProcess& process, const QStringList& arguments) {
