@@ -155,6 +155,36 @@ void BM_Delete(benchmark::State& state) {
 }
 
 // What the tagline list does to show a screenful from the middle of the list (jumping there).
+// The walk every open makes over "PrimaryKey": each key against the one before it.
+void BM_CheckOrder(benchmark::State& state) {
+    Open open(state.range(0));
+    for (auto _ : state) {
+        open.rs->CheckOrder();
+    }
+}
+
+// A seek for a text that is not stored. In an index not yet walked the table itself proves the miss;
+// after the walk of an open (as OpenDB makes it) the index alone answers.
+void seekMiss(benchmark::State& state, bool walked) {
+    Open open(state.range(0));
+    if (walked) {
+        open.rs->CheckOrder();
+    }
+    for (auto _ : state) {
+        open.rs->Seek(QStringLiteral("="), QStringLiteral("no such tagline is stored here"));
+        if (!open.rs->NoMatch()) {
+            state.SkipWithError("found a tagline that is not stored");
+            break;
+        }
+    }
+}
+void BM_Seek_PrimaryKey_Miss(benchmark::State& state) {
+    seekMiss(state, false);
+}
+void BM_Seek_PrimaryKey_MissAfterWalk(benchmark::State& state) {
+    seekMiss(state, true);
+}
+
 void BM_ReadRows_Middle(benchmark::State& state) {
     Open open(state.range(0));
     const long middle = long(state.range(0) / 2);
@@ -213,6 +243,9 @@ BENCHMARK(BM_Seek_RecordID) SIZES;
 BENCHMARK(BM_Seek_PrimaryKey) SIZES;
 BENCHMARK(BM_AddNewUpdate) SIZES;
 BENCHMARK(BM_Delete) SIZES;
+BENCHMARK(BM_CheckOrder) SIZES;
+BENCHMARK(BM_Seek_PrimaryKey_Miss) SIZES;
+BENCHMARK(BM_Seek_PrimaryKey_MissAfterWalk) SIZES;
 BENCHMARK(BM_ReadRows_Middle) SIZES;
 BENCHMARK(BM_ReadRows_Sequential) SIZES;
 BENCHMARK(BM_AbsolutePosition_Middle) SIZES;

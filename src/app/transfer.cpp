@@ -3,11 +3,18 @@
 #include "app/settings.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/importexport.h"
+#include "tagdb/repair.h"
 #include "tagdb/starter.h"
 
 namespace pemlyn {
 
 std::optional<TransferRequest> ParseTransferArguments(const QStringList& arguments) {
+    if (arguments == QStringList{QStringLiteral("--check")}) {
+        return TransferRequest{TransferRequest::Kind::Check, QString()};
+    }
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--check") && !arguments[1].isEmpty()) {
+        return TransferRequest{TransferRequest::Kind::Check, arguments[1]};
+    }
     if (arguments.size() != 2 || arguments[1].isEmpty()) {
         return std::nullopt;
     }
@@ -32,12 +39,17 @@ QString withLineFeeds(QString text) {
 int RunTransfer(AppContext& app, const TransferRequest& request,
                 const std::function<void(const QString&)>& out) {
     // The running program holds its database for itself; say so rather than fail on the lock.
-    if (app.instance().PrevInstance()) {
+    const bool ownFile = request.kind == TransferRequest::Kind::Check && !request.file.isEmpty();
+    if (!ownFile && app.instance().PrevInstance()) {
         app.dialogs().MsgBox(QStringLiteral("Pemlyn is running: close it first, or use its Database menu."),
                              mb::Critical, QStringLiteral("Pemlyn is already running!"));
         return 1;
     }
     LoadSettings(app);
+    if (request.kind == TransferRequest::Kind::Check) {
+        // Nothing is made or opened here beyond the one file, and no box is shown.
+        return CheckTaglineDatabase(ownFile ? request.file : app.gSig.DBFileName, out);
+    }
     InstallStarterDatabase(app);
     const QString dbFileName = app.gSig.DBFileName;
     app.gSig.OpenDB(dbFileName);

@@ -1,6 +1,7 @@
 #pragma once
 // `pemlyn --import FILE` and `pemlyn --export FILE`: taglines in and out of the database the settings
-// name, for scripts and for users without a display. Boxes go wherever the run's dialogs put them
+// name, for scripts and for users without a display; `pemlyn --check [FILE]` checks and repairs that
+// database, or FILE. Boxes go wherever the run's dialogs put them
 // (standard error without a display); the summary goes to `out`.
 #include "app/appcontext.h"
 
@@ -12,14 +13,14 @@
 namespace pemlyn {
 
 struct TransferRequest {
-    enum class Kind { Import, Export };
+    enum class Kind { Import, Export, Check };
     Kind kind = Kind::Import;
     QString file;
     bool operator==(const TransferRequest&) const = default;
 };
 
-// The request of the arguments after the program's name: exactly "--import FILE" or "--export FILE".
-// Null for anything else.
+// The request of the arguments after the program's name: exactly "--import FILE", "--export FILE",
+// "--check" or "--check FILE". Null for anything else.
 std::optional<TransferRequest> ParseTransferArguments(const QStringList& arguments);
 
 // Reads the settings, opens their database, imports or exports, and closes it again; the settings

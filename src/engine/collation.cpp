@@ -2,21 +2,45 @@
 // by the English (United States) collator without regard to case, ties broken on the folded text.
 // The sort key of a text is thus (collation of its folding, its folding), which makes a total order
 // whose equal elements are exactly the texts that differ only in letter case.
-#include "engine/engine_internal.h"
-
-#include <QVarLengthArray>
+//
+// Compiled twice: into the engine and into the SQLite extension that lets other programs use our
+// files, so it needs nothing but ICU and the C++ library.
+#include "engine/collation.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
-namespace pemlyn::engine {
+namespace pemlyn::engine::collation {
 
 namespace {
 
-using Buffer = QVarLengthArray<UChar, 256>;
+// UTF-16 text on the stack while it is short (taglines are), on the heap once it grew beyond; a
+// shrinking resize keeps the content where it is.
+class Buffer {
+  public:
+    void resize(int n) {
+        size_ = std::max(n, 0);
+        if (size_ > int(small_.size()) && int(large_.size()) < size_) {
+            if (large_.empty()) {
+                large_.assign(small_.begin(), small_.end());
+            }
+            large_.resize(size_t(size_));
+        }
+    }
+    UChar* data() { return large_.empty() ? small_.data() : large_.data(); }
+    int size() const { return size_; }
+
+  private:
+    std::array<UChar, 256> small_{};
+    std::vector<UChar> large_;
+    int size_ = 0;
+};
 
 class Collator {
   public:
@@ -78,7 +102,7 @@ int compareFolded(const UChar* a, int na, const UChar* b, int nb) {
     return byCodePoint;
 }
 
-int compareUtf16(const UChar* a, int na, const UChar* b, int nb) {
+int compareFoldable(const UChar* a, int na, const UChar* b, int nb) {
     Buffer fa;
     Buffer fb;
     fold(a, na, fa);
@@ -133,6 +157,8 @@ int compareAscii(const char* a, int na, const char* b, int nb) {
     return sign(byFolded);
 }
 
+}  // namespace
+
 int compareUtf8(void*, int na, const void* pa, int nb, const void* pb) {
     const char* a = static_cast<const char*>(pa);
     const char* b = static_cast<const char*>(pb);
@@ -143,28 +169,21 @@ int compareUtf8(void*, int na, const void* pa, int nb, const void* pb) {
     Buffer ub;
     fromUtf8(a, na, ua);
     fromUtf8(b, nb, ub);
-    return compareUtf16(ua.data(), ua.size(), ub.data(), ub.size());
+    return compareFoldable(ua.data(), ua.size(), ub.data(), ub.size());
 }
 
-}  // namespace
-
-int compareText(const QString& a, const QString& b) {
-    return compareUtf16(reinterpret_cast<const UChar*>(a.utf16()), a.size(),
-                        reinterpret_cast<const UChar*>(b.utf16()), b.size());
+int compareUtf16(const char16_t* a, int na, const char16_t* b, int nb) {
+    return compareFoldable(reinterpret_cast<const UChar*>(a), na, reinterpret_cast<const UChar*>(b), nb);
 }
 
-void registerTextCollation(sqlite3* db) {
-    sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, &compareUtf8, nullptr);
-}
-
-int textCollationVersion() {
+int version() {
     UVersionInfo versions[2] = {};
     if (const UCollator* c = collator()) {
         ucol_getVersion(c, versions[0]);
     }
     u_getUnicodeVersion(versions[1]);
     // FNV-1a over both versions and the scheme of this file (bump it when the comparison changes).
-    quint32 hash = 2166136261u;
+    uint32_t hash = 2166136261u;
     const unsigned char scheme = 1;
     auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
     mix(scheme);
@@ -176,4 +195,4 @@ int textCollationVersion() {
     return int(hash & 0x7fffffff);
 }
 
-}  // namespace pemlyn::engine
+}  // namespace pemlyn::engine::collation

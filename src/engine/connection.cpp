@@ -172,6 +172,17 @@ QByteArray folderOf(const QByteArray& path) {
 
 }  // namespace
 
+// ---- The collation ----
+
+void registerTextCollation(sqlite3* db) {
+    sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, &collation::compareUtf8, nullptr);
+}
+
+int compareText(const QString& a, const QString& b) {
+    return collation::compareUtf16(reinterpret_cast<const char16_t*>(a.utf16()), int(a.size()),
+                                   reinterpret_cast<const char16_t*>(b.utf16()), int(b.size()));
+}
+
 // ---- Statement ----
 
 Statement::~Statement() {

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the engine: the shared SQLite connection, its cached statements, the text collation and
 // the texts of the engine's errors. Not for callers of the engine; tests use the collation hooks.
+#include "engine/collation.h"
 #include "engine/engine.h"
 
 #include <QString>
@@ -10,21 +11,22 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pemlyn::engine {
 
-// The collation of every text column the engine creates. Files keep its name in their schema, so it
-// never changes.
-inline constexpr const char* kTextCollation = "PemlynText";
+// The collation of every text column the engine creates (engine/collation.h).
+inline constexpr const char* kTextCollation = collation::kName;
 // Marks the files this engine made (PRAGMA application_id): "PmLn".
 inline constexpr int kApplicationId = 0x506D4C6E;
 
 // Registers the collation on a connection (the engine does so on each of its own).
 void registerTextCollation(sqlite3* db);
-// Changes whenever the order of the collation may change (ICU collator or Unicode version); kept in
-// the file's user_version so that indexes are rebuilt after such a change.
-int textCollationVersion();
+// Kept in the file's user_version so that indexes are rebuilt after the order changed.
+inline int textCollationVersion() {
+    return collation::version();
+}
 
 // The engine's error with its usual text; `name` fills the file, object or field name in.
 [[noreturn]] void fail(int number, const QString& name = {});
@@ -51,6 +53,12 @@ class Statement {
     }
     qint64 int64(int column) const { return sqlite3_column_int64(s_, column); }
     QString text(int column) const;
+    // The text as SQLite holds it (UTF-8), valid until the next step; null for Null.
+    const char* utf8(int column, int& bytes) const {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
+        bytes = sqlite3_column_bytes(s_, column);
+        return p;
+    }
     QVariant value(int column) const;
     bool isNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
 
@@ -126,6 +134,10 @@ class Connection {
     void changed() { ++generation_; }
     // Shared by every cursor on the same table and index.
     PositionIndex& positionIndex(const QString& tableAndIndex) { return positionIndexes_[tableAndIndex]; }
+    // Indexes whose every entry was found in our order, one for each record: with the file held for
+    // this process alone and every change made in our collation, they stay so.
+    bool orderVerified(const QString& tableAndIndex) const { return verified_.count(tableAndIndex) != 0; }
+    void setOrderVerified(const QString& tableAndIndex) { verified_.insert(tableAndIndex); }
 
   private:
     enum class Phase { Existing, Creating, Published };
@@ -144,6 +156,7 @@ class Connection {
     std::pair<quint64, quint64> fileKey_{0, 0};
     std::unordered_map<QString, sqlite3_stmt*> statements_;
     std::unordered_map<QString, PositionIndex> positionIndexes_;
+    std::unordered_set<QString> verified_;
 };
 
 // Quotes an SQL identifier.

@@ -5,10 +5,12 @@
 #include "engine/engine.h"
 
 #include "engine/engine_internal.h"
+#include "engine/repair.h"
 
 #include <QRegularExpression>
 
 #include <limits>
+#include <string>
 
 namespace pemlyn::engine {
 
@@ -116,9 +118,13 @@ struct Recordset::State {
         return QStringLiteral(", ((+") + key + QStringLiteral(", +") + rowidName + u')' + op +
                QStringLiteral("(?1, ?2))");
     }
-    // After a step onto a record found by moved(): the index has gone back or stood still.
+    // After a step onto a record found by moved(): the index has gone back or stood still. An index
+    // out of order may be rebuilt; the table's own order going back is damage to the records.
     void requireMoved(const Statement& s, int column) const {
         if (s.isNull(column) || s.int64(column) != 1) {
+            if (!keyIsRowid) {
+                throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, conn().path()));
+            }
             fail(err::Damaged, conn().path());
         }
     }
@@ -448,6 +454,18 @@ void Recordset::Seek(const QString& comparison, const QVariant& key) {
             found = true;
         }
     }
+    if (!found && !value.isNull() && op == u"=" && !d_->keyIsRowid && d_->keyComparable &&
+        !c.orderVerified(d_->table + u'\n' + d_->indexName)) {
+        // A miss in an index not yet walked: the table itself is asked, which takes no index. A record
+        // there means the index is out of order (another program ordered its entries its own way).
+        Statement s =
+            c.query(QStringLiteral("SELECT 1 FROM ") + d_->quotedTable +
+                    QStringLiteral(" NOT INDEXED WHERE ") + d_->key + QStringLiteral(" = ?1 LIMIT 1"));
+        s.bind(1, value);
+        if (s.step()) {
+            throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, c.path()));
+        }
+    }
     d_->noMatch = !found;
     if (!found) {
         d_->pos = Pos::Unset;
@@ -763,8 +781,49 @@ long Recordset::AbsolutePosition() const {
     return s.step() ? long(s.int64(0)) : -1;
 }
 
+// Besides the walk of the positions, every neighbour in a text index is compared with the one before
+// it and the entries are counted against the records: one pass over the index when a file is opened,
+// which finds an index out of our order wherever its stray entries went. An index found sound so is
+// marked, and a seek that misses in it is then taken at its word.
 void Recordset::CheckOrder() const {
     d_->positions();
+    if (d_->keyIsRowid || !d_->keyComparable) {
+        return;  // the table's own order, or one we cannot compare here
+    }
+    // SQLite hands out the keys in index order without sorting; the comparison is the collation's own.
+    Statement s = d_->conn().query(QStringLiteral("SELECT ") + d_->key + QStringLiteral(" FROM ") +
+                                   d_->quotedTable + d_->indexedBy + d_->order(true));
+    std::string previous;
+    bool havePrevious = false;
+    qint64 entries = 0;
+    while (s.step()) {
+        ++entries;
+        int bytes = 0;
+        const char* key = s.utf8(0, bytes);
+        if (!key) {
+            continue;  // Null, which no text of ours is
+        }
+        if (havePrevious) {
+            const int c = collation::compareUtf8(nullptr, int(previous.size()), previous.data(), bytes, key);
+            if (c > 0 || (c == 0 && d_->keyUnique)) {
+                throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, d_->conn().path()));
+            }
+        }
+        previous.assign(key, size_t(bytes));
+        havePrevious = true;
+    }
+    // One entry for each record, unless the index holds only some of them by its own rule.
+    Connection& c = d_->conn();
+    Statement partial = c.query(QStringLiteral("SELECT partial FROM pragma_index_list(?1) WHERE name = ?2"));
+    partial.bind(1, d_->table).bind(2, d_->indexName);
+    if (!(partial.step() && partial.int64(0) != 0)) {
+        Statement count = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable +
+                                  QStringLiteral(" NOT INDEXED"));
+        if (count.step() && count.int64(0) != entries) {
+            throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, c.path()));
+        }
+    }
+    c.setOrderVerified(d_->table + u'\n' + d_->indexName);
 }
 
 void Recordset::setAbsolutePosition(long position) {

@@ -83,6 +83,7 @@ QString UsageText() {
     return QStringLiteral(
                "Usage: pemlyn [start | unload]\n"
                "       pemlyn --import FILE | --export FILE\n"
+               "       pemlyn --check [FILE]\n"
                "       pemlyn --help | --version\n"
                "\n"
                "Ostrel's Signature Generator keeps a signature file up to date: your signature and\n"
@@ -102,6 +103,10 @@ QString UsageText() {
                "                 record numbers: a text list when FILE ends in .txt, otherwise a\n"
                "                 fortune file (run strfile on it for fortune's index)\n"
                "Both need no display, show a progress line on standard error and print a summary.\n"
+               "  --check [FILE] check that database (or FILE) as Pemlyn opens it, with SQLite's own\n"
+               "                 integrity check; indexes out of order are rebuilt, and taglines\n"
+               "                 that differ from another only in letter case go to NAME.duplicates.txt\n"
+               "                 beside it; exit 0 sound or repaired, 1 damaged (nothing changed)\n"
                "\n"
                "Files:\n"
                "  program directory  %1\n"

@@ -4,6 +4,7 @@
 #include "app/appcontext.h"
 #include "signature/frmsig.h"
 #include "signature/textfiles.h"
+#include "tagdb/repair.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,7 +165,7 @@ void cSig::SaveSig() {
         const std::shared_ptr<engine::Recordset> rs = TaglineRS;
         engine::deref(rs).setIndex(QStringLiteral("PrimaryKey"));
         rs->MoveFirst();
-        rs->Seek(QStringLiteral("="), TrimBlanks(Tag));
+        SeekRepairing(app_, *rs, TrimBlanks(Tag));
         if (rs->NoMatch()) {
             app_.dialogs().MsgBox(QStringLiteral("No Match on seek"), mb::OkOnly,
                                   QStringLiteral("TaglineRS.Seek error"));

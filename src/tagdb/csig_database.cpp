@@ -2,6 +2,7 @@
 #include "app/appcontext.h"
 #include "core/vbtext.h"
 #include "signature/csig.h"
+#include "tagdb/repair.h"
 #include "tagdb/schema.h"
 
 namespace pemlyn {
@@ -13,56 +14,6 @@ const QString kTable = QStringLiteral("Taglines");
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 const QString kOpenDbTitle = QStringLiteral("Pemlyn Critical Error - OpenDB Routine");
 
-const engine::Field* findField(const engine::TableDef& table, const QString& name) {
-    for (const auto& field : table.Fields) {
-        if (field->Name.compare(name, Qt::CaseInsensitive) == 0) {
-            return field.get();
-        }
-    }
-    return nullptr;
-}
-
-// Whether the table has an index of that name, ordering by that one field alone (and unique, when
-// asked); `present` tells whether there is an index of that name at all.
-bool indexOn(const engine::TableDef& table, const QString& name, const QString& field, bool unique,
-             bool& present) {
-    for (const auto& index : table.Indexes) {
-        if (index->Name.compare(name, Qt::CaseInsensitive) == 0) {
-            present = true;
-            return index->Fields.size() == 1 &&
-                   index->Fields.front()->Name.compare(field, Qt::CaseInsensitive) == 0 &&
-                   (index->Unique || !unique);
-        }
-    }
-    present = false;
-    return false;
-}
-
-// A foreign "Taglines" table is refused here with the engine's numbers, rather than failing later in
-// the middle of a rotation: the record number "ID" (3265 missing, 3259 not a record number the
-// engine gives), the text "TagText" (3265, 3259 not text), and "PrimaryKey" on the text alone,
-// unique (3015). Without "RecordID" the file still opens, and the tag picker reports the missing
-// index; a "RecordID" on anything but "ID" is refused.
-void checkTaglineTable(engine::Database& db) {
-    const auto table = db.TableDefs(kTable);
-    const engine::Field* id = findField(*table, QStringLiteral("ID"));
-    const engine::Field* text = findField(*table, QStringLiteral("TagText"));
-    if (!id || !text) {
-        throw PemlynError(err::ItemNotFound, QStringLiteral("Item not found in this collection."));
-    }
-    if (id->Type != engine::dbLong || !(id->Attributes & engine::dbAutoIncrField) ||
-        text->Type != engine::dbText) {
-        throw PemlynError(err::InvalidFieldType, QStringLiteral("Invalid field data type."));
-    }
-    bool hasPrimaryKey = false;
-    bool hasRecordId = false;
-    const bool primaryKey = indexOn(*table, kPrimaryKey, QStringLiteral("TagText"), true, hasPrimaryKey);
-    const bool recordId =
-        indexOn(*table, QStringLiteral("RecordID"), QStringLiteral("ID"), false, hasRecordId);
-    if (!primaryKey || (hasRecordId && !recordId)) {
-        throw PemlynError(err::IndexNotFound, QStringLiteral("The table lacks a required index."));
-    }
-}
 }  // namespace
 
 void cSig::CreateDB(const QString& newFN) {
@@ -98,10 +49,10 @@ void cSig::OpenDB(const QString& dbFN) {
         TaglineDB = deref(TaglineWS).OpenDatabase(name, true, false);
         TaglineRS = deref(TaglineDB).OpenRecordset(kTable, engine::dbOpenTable);
         deref(TaglineRS).setIndex(kPrimaryKey);
-        checkTaglineTable(*TaglineDB);
-        // One walk of the index the tagline list shows (it needs the walk anyway): a damaged file
-        // is refused now, instead of failing under the list later.
-        TaglineRS->CheckOrder();
+        CheckTaglineTable(*TaglineDB);
+        // One walk of the index the tagline list shows (it needs the walk anyway): an index out of
+        // order is rebuilt now, and a damaged file refused, instead of failing under the list later.
+        RunRepairing(app_, [this] { TaglineRS->CheckOrder(); });
         form.dtaTagline.setDatabaseName(name);
         form.dtaTagline.Refresh();
         form.dbcTagline.Refresh();

@@ -1,6 +1,7 @@
 // The tagline editor's operations of the signature engine, on the open table recordset.
 #include "app/appcontext.h"
 #include "signature/csig.h"
+#include "tagdb/repair.h"
 
 namespace pemlyn {
 
@@ -66,7 +67,7 @@ void cSig::PasteTag() {
     const std::shared_ptr<engine::Recordset> rs = TaglineRS;
     PastedTag.clear();
     deref(rs).setIndex(kPrimaryKey);
-    rs->Seek(QStringLiteral("="), text);
+    SeekRepairing(app_, *rs, text);
     if (rs->NoMatch()) {
         reportMissingTagline(app_);
         form.cmdVariable.setEnabled(false);
@@ -82,7 +83,7 @@ void cSig::SaveTagEdits() {
     const std::shared_ptr<engine::Recordset> rs = TaglineRS;
     deref(rs).setIndex(kPrimaryKey);
     // Found again by the text it had when it was pasted: the recordset may have been moved since.
-    rs->Seek(QStringLiteral("="), PastedTag);
+    SeekRepairing(app_, *rs, PastedTag);
     if (PastedTag.isEmpty() || rs->NoMatch()) {
         throw PemlynError(err::RecordDeleted, QStringLiteral("Record is deleted."));
     }
@@ -98,7 +99,7 @@ bool cSig::DeleteTag() {
     FrmMain& form = app_.frmMain;
     const std::shared_ptr<engine::Recordset> rs = TaglineRS;
     deref(rs).setIndex(kPrimaryKey);
-    rs->Seek(QStringLiteral("="), form.dbcTagline.text());
+    SeekRepairing(app_, *rs, form.dbcTagline.text());
     if (rs->NoMatch()) {
         reportMissingTagline(app_);
         form.cmdVariable.setEnabled(false);

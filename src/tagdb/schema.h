@@ -15,4 +15,11 @@ std::shared_ptr<engine::TableDef> CreateTaglineTable(engine::Database& db, Tagli
 // The chosen indexes alone, on a table made without them.
 void AppendTaglineIndexes(engine::TableDef& table, TaglineIndexes indexes = {});
 
+// Refuses a foreign "Taglines" table with the engine's numbers, rather than failing later in the
+// middle of a rotation: the record number "ID" (3265 missing, 3259 not a record number the engine
+// gives), the text "TagText" (3265, 3259 not text), and "PrimaryKey" on the text alone, unique
+// (3015). Without "RecordID" the file still passes (the tag picker reports the missing index); a
+// "RecordID" on anything but "ID" is refused.
+void CheckTaglineTable(engine::Database& db);
+
 }  // namespace pemlyn

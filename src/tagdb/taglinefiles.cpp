@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 namespace pemlyn {
 
 namespace {
@@ -247,6 +251,48 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
         throw PemlynError(
             file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
             file.errorString());
+    }
+}
+
+qint64 AppendTextList(const QString& path, const QStringList& taglines) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isDir()) {
+        throw PemlynError(err::PathFileAccess, QStringLiteral("Path/File access error"));
+    }
+    if (!info.absoluteDir().exists()) {
+        throw PemlynError(err::PathNotFound, QStringLiteral("Path not found"));
+    }
+    QString text;
+    for (const QString& tagline : taglines) {
+        text += oneLine(tagline);
+        text += QStringLiteral("\r\n");
+    }
+    const QByteArray bytes = EncodeFileText(text);
+    const bool existed = info.exists();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        throw PemlynError(
+            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
+            file.errorString());
+    }
+    const qint64 before = existed ? file.size() : -1;
+    bool written = file.write(bytes) == bytes.size() && file.flush();
+#ifndef Q_OS_WIN
+    written = written && ::fsync(file.handle()) == 0;
+#endif
+    file.close();
+    if (!written) {
+        UndoAppend(path, before);
+        throw PemlynError(err::DiskFull, QStringLiteral("Disk full"));
+    }
+    return before;
+}
+
+void UndoAppend(const QString& path, qint64 sizeBefore) {
+    if (sizeBefore < 0) {
+        QFile::remove(path);
+    } else {
+        QFile::resize(path, sizeBefore);
     }
 }
 

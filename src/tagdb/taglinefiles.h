@@ -53,4 +53,11 @@ QStringList ReadTextList(const QString& path);
 // writable, 61 disk full, 75 anything else.
 void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineFileKind kind);
 
+// Adds the taglines to the end of a text list, made when missing, in the form WriteTaglineFile gives
+// them, and syncs it to the disk. What the file held stays. Returns its size before, for
+// UndoAppend. The same numbers as WriteTaglineFile; a failed append leaves the file as it was.
+qint64 AppendTextList(const QString& path, const QStringList& taglines);
+// Cuts the file back to the size AppendTextList gave (a file it made is removed).
+void UndoAppend(const QString& path, qint64 sizeBefore);
+
 }  // namespace pemlyn

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace pemlyn::test {
 
 using namespace pemlyn::engine;
@@ -80,6 +82,24 @@ QString RawDb::one(const QString& sql) {
     int rc = exec(sql, &rows);
     EXPECT_EQ(rc, SQLITE_OK) << sql.toStdString() << ": " << sqlite3_errmsg(db_);
     return rows.value(0);
+}
+
+namespace {
+int lengthThenBytes(void*, int na, const void* a, int nb, const void* b) {
+    if (na != nb) {
+        return na - nb;
+    }
+    return std::memcmp(a, b, size_t(na));
+}
+}  // namespace
+
+int editWithForeignCollation(const QString& path, const QString& sql) {
+    RawDb raw(path);
+    EXPECT_EQ(raw.openResult(), SQLITE_OK);
+    sqlite3_create_collation_v2(raw.handle(), "PemlynText", SQLITE_UTF8, nullptr, &lengthThenBytes, nullptr);
+    const int rc = raw.exec(sql);
+    EXPECT_EQ(rc, SQLITE_OK) << sql.toStdString() << ": " << sqlite3_errmsg(raw.handle());
+    return rc;
 }
 
 FileFingerprint fingerprint(const QString& path) {

@@ -66,6 +66,12 @@ class RawDb {
     int openRc_ = 0;
 };
 
+// Changes `path` the way DB Browser for SQLite does when it lacks our collation: its own stand-in
+// "PemlynText" (shorter texts first, then byte by byte) orders every entry it adds to the indexes,
+// and a text that differs from a stored one only in letter case is taken as new. Runs `sql`; returns
+// SQLite's result code.
+int editWithForeignCollation(const QString& path, const QString& sql);
+
 struct FileFingerprint {
     QByteArray sha256;
     QDateTime modified;
