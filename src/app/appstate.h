@@ -38,10 +38,14 @@ struct AppState {
     QString gTagCachePath;
     int16_t gNeedSaveAs = 0;
     int16_t gDialogResult = 0;
+    // LoadSettings has run: from then on the state is the user's, and may be saved.
+    bool settingsLoaded = false;
+    // The store held settings of an earlier run: this is not the first start.
+    bool settingsFound = false;
     // The argument text of the command line, as given.
     QString commandLine;
-    // When this run last wrote a tagline change (SaveSig stamps it where it moves gLastChange); the
-    // start of the run until then. "Variable" counts its minutes from here. Not stored.
+    // When a tagline change was last written (SaveSig stamps it where it moves gLastChange), kept
+    // with the settings; until the first change, when counting began. "Variable" counts from here.
     QDateTime lastChangeTime;
 };
 

@@ -55,6 +55,28 @@ void ExitProgram(AppContext& app) {
     app.shell().End(0);
 }
 
+void KeepForSessionEnd(AppContext& app) {
+    AppState& st = app.state;
+    if (!st.settingsLoaded) {
+        return;  // what would be written are the defaults, over the user's settings
+    }
+    const FrmMain& f = app.frmMain;
+    const QString frequency = st.gFrequency;
+    const QString sequencer = st.gSequencer;
+    if (DemoRunning(app)) {
+        st.gFrequency = f.savedFrequency;
+        st.gSequencer = f.savedSequencer;
+    }
+    SaveSettings(app);
+    st.gFrequency = frequency;
+    st.gSequencer = sequencer;
+}
+
+void EndSession(AppContext& app) {
+    KeepForSessionEnd(app);
+    app.shell().End(0);
+}
+
 void frmWarn_Load(AppContext& app, FrmWarn& form) {
     CenterForm(form, 0, app.screen());
     form.lblWarning.setCaption(kCloseWarningText);

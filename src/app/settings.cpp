@@ -262,7 +262,11 @@ void LoadSettings(AppContext& app) {
     };
 
     const QString defaultDb = app.programDir + QStringLiteral("/Pemlyn32.mdb");
-    app.gSig.DBFileName = text("DB", defaultDb);
+    // Every save writes "DB": without it, no run has kept settings yet.
+    const QString absent = QStringLiteral("\x01absent");
+    const QString db = text("DB", absent);
+    s.settingsFound = db != absent;
+    app.gSig.DBFileName = s.settingsFound ? db : defaultDb;
     if (app.gSig.DBFileName.isEmpty()) {
         // The default file itself: its name in lower case is the same file only where names
         // ignore letter case.
@@ -286,6 +290,10 @@ void LoadSettings(AppContext& app) {
     s.gSpawn = int16("Spawn", "1");
     s.gSpawnProgram = SplitPath(text("Program", QString()));
     s.gWindowsLineEndings = int16("WindowsLineEndings", kDefaultWindowsLineEndings ? "-1" : "0");
+    // Not one of the classic keys: the moment of the last change, which "Variable" counts from in
+    // every run, command-line runs included. Absent or unreadable: unknown.
+    s.lastChangeTime = QDateTime::fromString(text("LastChangeTime", QString()), Qt::ISODate);
+    s.settingsLoaded = true;
 }
 
 std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app) {
@@ -304,6 +312,8 @@ std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app) {
         {QStringLiteral("Spawn"), Str(s.gSpawn)},
         {QStringLiteral("Program"), s.gSpawnProgram.FullPath},
         {QStringLiteral("WindowsLineEndings"), Str(s.gWindowsLineEndings)},
+        {QStringLiteral("LastChangeTime"),
+         s.lastChangeTime.isValid() ? s.lastChangeTime.toUTC().toString(Qt::ISODate) : QString()},
     };
 }
 

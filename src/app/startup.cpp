@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/commandline.h"
 #include "app/settings.h"
 #include "forms/formplacement.h"
 #include "signature/rotation.h"
@@ -73,6 +74,10 @@ void frmMain_Load(AppContext& app) {
     f.TrayIcon1.setText(QStringLiteral("Ostrel's Signature Generator"));
 
     LoadSettings(app);
+    if (!st.lastChangeTime.isValid()) {
+        // No change known yet: "Variable" counts from this start.
+        st.lastChangeTime = app.clock().now();
+    }
 
     const QString& sigFile = app.gSig.SigFileName;
     if (!sigFile.isEmpty() && sigFile != QLatin1String("unknown value")) {
@@ -117,7 +122,9 @@ void frmMain_Load(AppContext& app) {
     f.txtTaglineEdit.setText(QString());
     f.sbTop.setPanel(2, QStringLiteral("DB =  ") + app.gSig.DBFileName);
 
-    if (!is(st.gFrequency, "On Load")) {
+    // With the tagline disabled nothing rotates at start-up either: the window says so, and a
+    // command-line run stays for it like one with "Static".
+    if (!is(st.gFrequency, "On Load") || st.gNoTag == 0) {
         ApplyRotationMode(app);
         return;
     }
@@ -128,9 +135,15 @@ void frmMain_Load(AppContext& app) {
     f.tmrMain.setEnabled(false);
     f.cmdTimer.setEnabled(true);
     f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
-    // With the tagline function off the window shows the rotation as off: no change, as on a tick.
-    const bool changed = st.gNoTag != 0 && ChangeAndSaveTag(app);
-    UnloadAfterRotation(app, changed);
+    if (ChangeAndSaveTag(app)) {
+        // Kept at once: a session that ends this run by a signal must not lose the change.
+        SaveSettings(app);
+    }
+    // A normal start always shows its window, "Terminate after changing tagline" or not: only a
+    // timed change ends the program by that option, so the user can always reach the menus.
+    if (IsCommandLineRun(st.commandLine)) {
+        f.unload();
+    }
 }
 
 }  // namespace pemlyn

@@ -205,6 +205,9 @@ int importSources(AppContext& app, const CommandLineRequest& request, const Tran
 
 int exportTaglines(AppContext& app, const CommandLineRequest& request, const TransferStreams& streams) {
     if (request.target != kStandardInput) {
+        if (!ConfirmReplace(app.dialogs(), request.target, QStringLiteral("Export Taglines"))) {
+            return 1;
+        }
         const std::optional<long> written =
             ExportToFile(app, request.target, ExportKindForName(request.target), ExportOrder::ByRecordNumber);
         if (!written) {

@@ -78,9 +78,15 @@ void TextBoxState::setSelection(int start, int length) {
 }
 
 void TextBoxState::setTextFromUser(const QString& text) {
-    const QSignalBlocker block(this);
-    setText(text);
-    setSelection(selStart_, selLength_);
+    const bool changedText = text != this->text();
+    {
+        const QSignalBlocker block(this);
+        setText(text);
+        setSelection(selStart_, selLength_);
+    }
+    if (changedText && onChange) {
+        onChange();
+    }
 }
 
 MenuItemState::MenuItemState(QString name, QString caption, QObject* parent)

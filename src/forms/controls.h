@@ -84,6 +84,9 @@ class TextBoxState : public ControlState {
     // Called by the widget binding when the user typed: no echo back to the widget.
     void setTextFromUser(const QString& text);
 
+    // The user changed the text (typing, pasting): the Change event.
+    std::function<void()> onChange;
+
     // Right mouse press (button 2) and the like: the widget reports the press here.
     std::function<void(int button)> onMouseDown;
 

@@ -79,6 +79,7 @@ FrmMain::FrmMain(QObject* parent)
     cmdCancel.setCaption(QStringLiteral("&Cancel"));
     cmdVariable.setCaption(QStringLiteral("&Save"));
     cmdDelete.setCaption(QStringLiteral("&Delete"));
+    lblTagCount.setVisible(false);
     tmrMain.setEnabled(false);
     tmrMain.setInterval(65000);
     mnuSetupStatic.setChecked(true);
@@ -130,6 +131,7 @@ std::vector<ControlState*> FrmMain::controls() {
             &cmdCancel,
             &cmdVariable,
             &cmdDelete,
+            &lblTagCount,
             &sbTop,
             &sbMain,
             &tmrMain,

@@ -1,6 +1,7 @@
 #include "platform/program.h"
 
 #include "app/appcontext.h"
+#include "app/closing.h"
 #include "app/commandline.h"
 #include "app/printsig.h"
 #include "app/settingscommands.h"
@@ -8,6 +9,7 @@
 #include "app/wiring.h"
 #include "forms/formplacement.h"
 #include "platform/clock.h"
+#include "platform/endsignals.h"
 #include "platform/eventpump.h"
 #include "platform/gate.h"
 #include "platform/handoff.h"
@@ -17,6 +19,7 @@
 #include "platform/settingsstore.h"
 #include "platform/timerdriver.h"
 #include "platform/windowless.h"
+#include "signature/rotation.h"
 
 #include <QFile>
 #include <QStringList>
@@ -90,14 +93,12 @@ QString NeedsDesktopMessage() {
         "reader).");
 }
 
-QString NothingToRotateMessage(const QString& settingsFile) {
+QString NothingToRotateMessage(const NoRotation& reason, const QString& settingsFile) {
     return QStringLiteral(
-               "Pemlyn: the tagline is not set to rotate (\"Static\" in the Setup menu, or \"Disable "
-               "Tagline\" in the Options menu), so this run waits in its main window, and no display "
-               "could be opened.\n"
-               "Pemlyn: choose a sequencer and \"On Load\" or \"Daily\" in the Setup menu, or set "
-               "Sequencer=Random and Frequency=On Load under [Settings] in ") +
-           settingsFile + QStringLiteral(".");
+               "Pemlyn: the tagline is not set to rotate (%1), so this run waits in its main window, "
+               "and no display could be opened.\n"
+               "Pemlyn: %2, or set %3 under [Settings] in %4.")
+        .arg(reason.why, reason.inMenus, reason.inSettings, settingsFile);
 }
 
 QString UsageText() {
@@ -252,12 +253,16 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
 
     // A normal start shows its window: bring the window system up first, so that the load places
     // the window on the real screen and its boxes open as they will later.
+    // From the moment a window can be shown, the end of the session keeps what the run holds.
+    std::optional<EndOnSignals> endOnSignals;
+    auto endCleanlyOnSignals = [&] { endOnSignals.emplace([&app] { EndSession(app); }); };
     if (!commandLineRun) {
         WindowSystem* system = gate.open();
         if (!system) {
             sayOnStandardError(NeedsDesktopMessage());
             return 1;
         }
+        endCleanlyOnSignals();
         system->createMainWindow(app);
     }
 
@@ -271,16 +276,21 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
         WindowSystem* system = gate.open();
         if (!system) {
             // A command-line run only stays when it had nothing to tick: say why, not just "no display".
-            const bool nothingToRotate = commandLineRun && !app.frmMain.tmrMain.enabled();
-            sayOnStandardError(nothingToRotate
-                                   ? NothingToRotateMessage(settings.filePath(QStringLiteral("Pemlyn")))
-                                   : NeedsDesktopMessage());
+            const NoRotation reason = WhyNothingRotates(app);
+            const bool nothingToRotate =
+                commandLineRun && !app.frmMain.tmrMain.enabled() && !reason.why.isEmpty();
+            sayOnStandardError(
+                nothingToRotate ? NothingToRotateMessage(reason, settings.filePath(QStringLiteral("Pemlyn")))
+                                : NeedsDesktopMessage());
             status = 1;
         } else {
             if (commandLineRun) {
                 system->createMainWindow(app);
                 // Placed while no screen was known: place it on the real one.
                 CenterForm(app.frmMain, 0, app.screen());
+            }
+            if (!endOnSignals) {
+                endCleanlyOnSignals();
             }
             QtTimerDriver timer(app.frmMain.tmrMain);
             // "pemlyn --print --next" asks this window for the change; it answers only while it waits
@@ -293,6 +303,10 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
             shell.beforeEnd.push_back([socket = HandOffSocketPath(programDir)] { QFile::remove(socket); });
             app.frmMain.setVisible(true);
             system->exec();
+            if (app.frmMain.isLoaded()) {
+                // The window system quit under the window (the desktop's session ended).
+                EndSession(app);
+            }
         }
     }
     gate.close();

@@ -66,7 +66,7 @@ QString frmSig_Unattended(AppContext& app, FrmSig& form) {
                "signature part.");
 }
 
-bool ShowFrmSig(AppContext& app) {
+bool ShowFrmSig(AppContext& app, bool* chosen) {
     FrmSig form;
     WireForm(app, form);
     bool loadedFine = false;
@@ -75,7 +75,18 @@ bool ShowFrmSig(AppContext& app) {
         previousLoad();
         loadedFine = form.isLoaded();
     };
+    // Done pressed by the user; a run without a display answers by the handler itself, keeping the
+    // whole file only until the part can be chosen.
+    bool done = false;
+    const auto pressDone = form.cmdSig[0].onClick;
+    form.cmdSig[0].onClick = [&] {
+        pressDone();
+        done = true;
+    };
     app.dialogs().ShowModal(form);
+    if (chosen) {
+        *chosen = done && app.state.gDialogResult == 1;
+    }
     return loadedFine;
 }
 

@@ -37,7 +37,19 @@ void applyFrequency(AppContext& app) {
     const bool daily = st.gFrequency == QLatin1String("Daily");
     const bool variable = st.gFrequency == QLatin1String("Variable");
 
-    if (daily || variable) {
+    if (variable && !IntervalUsable(st.gInterval)) {
+        // No interval: nothing can rotate, so nothing runs or says "On".
+        f.sbMain.setPanel(1, QStringLiteral("Off"));
+        f.sbMain.setPanel(2, sequencer);
+        f.sbMain.setPanel(3, frequency);
+        f.mnuSetupDaily.setChecked(false);
+        f.mnuSetupVariable.setChecked(true);
+        f.mnuSetupOnLoad.setChecked(false);
+        f.mnuSetupDemo.setChecked(false);
+        f.tmrMain.setEnabled(false);
+        f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
+        f.cmdTimer.setEnabled(false);
+    } else if (daily || variable) {
         f.sbMain.setPanel(1, QStringLiteral("On"));
         f.sbMain.setPanel(2, sequencer);
         f.sbMain.setPanel(3, frequency);
@@ -69,6 +81,16 @@ void applyFrequency(AppContext& app) {
         f.mnuSetupVariable.setChecked(false);
         f.mnuSetupOnLoad.setChecked(false);
     }
+}
+
+// While the tagline is disabled nothing rotates: the panels say "Off" and the timer stops, whatever
+// sequencer and frequency are chosen (their marks still show the choice).
+void showTaglineDisabled(FrmMain& f) {
+    f.sbMain.setPanel(1, QStringLiteral("Off"));
+    f.sbMain.setPanel(2, QStringLiteral("Sequencer = Off"));
+    f.sbMain.setPanel(3, QStringLiteral("Frequency = Off"));
+    f.cmdTimer.setEnabled(false);
+    f.tmrMain.setEnabled(false);
 }
 
 void setSequencerMarks(FrmMain& f, bool isStatic, bool random, bool sequential) {
@@ -133,6 +155,9 @@ void ApplyRotationMode(AppContext& app) {
     }
     applyFrequency(app);
     applyOptionMarks(app);
+    if (st.gNoTag == 0 && st.gFrequency != QLatin1String("Demo")) {
+        showTaglineDisabled(f);
+    }
 }
 
 void mnuSetupStatic_Click(AppContext& app) {
@@ -160,22 +185,34 @@ void mnuSetupOnLoad_Click(AppContext& app) {
 
 void mnuSetupVariable_Click(AppContext& app) {
     AppState& st = app.state;
+    const QString previousFrequency = st.gFrequency;
     st.gFrequency = QStringLiteral("Variable");
+    // The box offers the interval in use, so that OK (or Enter) keeps it.
+    const QString offered =
+        IntervalUsable(st.gInterval) ? QString::number(st.gInterval) : QStringLiteral("5");
     const QString entry =
         app.dialogs().InputBox(QStringLiteral("How often do you want to change the tag? \r\n"
                                               "This is the number of minutes not less than 1\r\n"
                                               "or greater than 59."),
-                               QStringLiteral("Enter an Interval"), QStringLiteral("5"));
+                               QStringLiteral("Enter an Interval"), offered);
     const std::optional<int16_t> minutes = IntervalFromEntry(entry);
-    if (minutes && *minutes > 0 && *minutes < 60) {
+    if (minutes && IntervalUsable(*minutes)) {
         st.gInterval = *minutes;
         ApplyRotationMode(app);
         return;
     }
-    // The frequency stays "Variable" and the window is not refreshed: the user is to choose again.
     app.dialogs().MsgBox(QStringLiteral("Wrong Interval, try again."), mb::OkCancel,
                          QStringLiteral("Sorry! Try Again!"));
-    st.gInterval = 0;
+    // A cancelled or wrong entry changes nothing: the interval that was set stays, and without one
+    // the frequency chosen before stays too, so that a running rotation is never left unable to rotate.
+    if (!IntervalUsable(st.gInterval)) {
+        st.gFrequency = previousFrequency;
+    }
+    ApplyRotationMode(app);
+}
+
+bool IntervalUsable(int16_t minutes) {
+    return minutes > 0 && minutes < 60;
 }
 
 // The marks are never the toolkit's to toggle: the click switches the flag and the mark shows it.
@@ -201,14 +238,11 @@ void mnuOptionsDisable_Click(AppContext& app) {
     FrmMain& f = app.frmMain;
     if (!f.mnuOptionsDisable.checked()) {
         f.mnuOptionsDisable.setChecked(true);
-        f.sbMain.setPanel(1, QStringLiteral("Off"));
-        f.sbMain.setPanel(2, QStringLiteral("Sequencer = Off"));
-        f.sbMain.setPanel(3, QStringLiteral("Frequency = Off"));
+        showTaglineDisabled(f);
         for (MenuItemState* item : {&f.mnuSetupStatic, &f.mnuSetupSequential, &f.mnuSetupRandom,
                                     &f.mnuSetupVariable, &f.mnuSetupDaily}) {
             item->setChecked(false);
         }
-        f.cmdTimer.setEnabled(false);
         app.state.gNoTag = 0;
         return;
     }
@@ -216,6 +250,39 @@ void mnuOptionsDisable_Click(AppContext& app) {
     app.state.gNoTag = 1;
     f.mnuOptionsDisable.setChecked(false);
     ApplyRotationMode(app);
+}
+
+NoRotation WhyNothingRotates(const AppContext& app) {
+    const AppState& st = app.state;
+    const QString sequencerHint =
+        QStringLiteral("choose a sequencer and \"On Load\" or \"Daily\" in the Setup menu");
+    const QString sequencerSettings = QStringLiteral("Sequencer=Random and Frequency=On Load");
+    if (st.gSequencer == QLatin1String("Static")) {
+        return {QStringLiteral("the sequencer is \"Static\" in the Setup menu"), sequencerHint,
+                sequencerSettings};
+    }
+    if (st.gSequencer != QLatin1String("Random") && st.gSequencer != QLatin1String("Sequential")) {
+        return {QStringLiteral("the sequencer \"%1\" is not one of Random, Sequential or Static")
+                    .arg(st.gSequencer),
+                sequencerHint, sequencerSettings};
+    }
+    if (st.gNoTag == 0) {
+        return {QStringLiteral("\"Disable Tagline\" is checked in the Options menu"),
+                QStringLiteral("uncheck \"Disable Tagline\" in the Options menu"), QStringLiteral("NoTag=1")};
+    }
+    const QString& frequency = st.gFrequency;
+    if (frequency == QLatin1String("Variable") && !IntervalUsable(st.gInterval)) {
+        return {QStringLiteral("\"Variable\" has no interval of 1 to 59 minutes"),
+                QStringLiteral("choose \"Variable\" in the Setup menu and enter the minutes"),
+                QStringLiteral("Interval=5")};
+    }
+    if (frequency != QLatin1String("Daily") && frequency != QLatin1String("Variable") &&
+        frequency != QLatin1String("On Load")) {
+        return {QStringLiteral("no frequency is chosen in the Setup menu"),
+                QStringLiteral("choose \"On Load\" or \"Daily\" in the Setup menu"),
+                QStringLiteral("Frequency=On Load")};
+    }
+    return {};
 }
 
 std::optional<int16_t> IntervalFromEntry(const QString& entry) {

@@ -113,7 +113,8 @@ void cSig::StripSig() {
     }
 
     if (FileExists(SigFileName) == -1) {
-        if (!ShowFrmSig(app_)) {
+        bool chosen = false;
+        if (!ShowFrmSig(app_, &chosen)) {
             return;  // the file could not be read; the failure has been shown
         }
         if (st.gDialogResult == 2) {
@@ -121,6 +122,15 @@ void cSig::StripSig() {
         }
         form.txtSignatureEditor.setText(Signature);
         form.txtDisplay.setText(Signature + kCrLf + Tag);
+        // The chosen body is kept at once: until a save wrote the cache, every start asked again.
+        if (chosen) {
+            try {
+                WriteTextFile(st.gSigCachePath, Signature);
+            } catch (const PemlynError& e) {
+                app_.dialogs().MsgBox(QStringLiteral("Undocumented error # ") + QString::number(e.number()),
+                                      mb::Critical | mb::OkCancel, QStringLiteral("Pemlyn Error"));
+            }
+        }
     }
 }
 

@@ -20,7 +20,8 @@ bool is(const QString& text, const char* word) {
     return text == QLatin1String(word);
 }
 
-// "Variable": gInterval minutes since the last change written in this run, or since start-up.
+// "Variable": gInterval minutes since the last change (stored with the settings), or, when none is
+// known, since the first tick that looked.
 bool intervalDue(AppContext& app) {
     AppState& st = app.state;
     if (st.gInterval <= 0) {
@@ -197,6 +198,10 @@ void tmrMain_Timer(AppContext& app) {
         }
     }
 
+    if (changed) {
+        // Kept at once: a session that ends this run by a signal must not lose the change.
+        SaveSettings(app);
+    }
     f.mnuSetupDemo.setEnabled(true);
     if (!is(st.gFrequency, "Demo")) {
         f.tmrMain.setInterval(kTimedInterval);

@@ -87,7 +87,10 @@ TEST_F(SignatureCommands, SelectSetsTheSharedDialogAndLoadsTheBodyOfTheChosenFil
     EXPECT_EQ(t->gSig.Signature, QStringLiteral("Jo Bloggs\r\njo@example.org"));
     EXPECT_EQ(f.txtSignatureEditor.text(), t->gSig.Signature);
     EXPECT_EQ(f.txtDisplay.text(), t->gSig.Signature + kCrLf + QStringLiteral("Current tag"));
-    EXPECT_FALSE(QFile::exists(t->state.gSigCachePath));
+    // The chosen body is kept at once, in place of the previous file's.
+    QFile cache(t->state.gSigCachePath);
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cache.readAll(), QByteArray("Jo Bloggs\r\njo@example.org\r\n"));
 }
 
 TEST_F(SignatureCommands, SelectCancelledKeepsEverythingButRequiresSaveAs) {

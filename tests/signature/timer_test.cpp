@@ -2,6 +2,8 @@
 // files, driven through the main window's form with a scripted clock.
 #include "signature/timer.h"
 #include "app/pathtools.h"
+#include "app/settings.h"
+#include "signature/rotation.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 
@@ -234,8 +236,10 @@ TEST_F(RotationTimer, TheTaglineFunctionOffStopsTheAutomaticChange) {
     chooseSequentialDaily();
     f.mnuOptionsDisable.press();
     ASSERT_EQ(st.gNoTag, 0);
+    // Nothing can rotate, so nothing runs; a tick that came all the same changes nothing either.
+    EXPECT_FALSE(f.tmrMain.enabled());
     at(QDateTime(kToday.addDays(1), QTime(8, 0)));
-    tick();
+    f.tmrMain.tick();
     EXPECT_EQ(st.gRecord, 3);
     expectSigFileHolds(3);
     f.mnuOptionsDisable.press();
@@ -380,6 +384,22 @@ TEST_F(VariableTimer, AnyWrittenChangeStartsTheCountAgain) {
     tick();
     EXPECT_EQ(st.gRecord, 5);
     expectSigFileHolds(5);
+}
+
+TEST_F(VariableTimer, TheMomentOfTheLastChangeIsKeptAndCountedFromInTheNextRun) {
+    chooseInterval("10");
+    at(start.addSecs(10 * 60));
+    tick();
+    ASSERT_EQ(st.gRecord, 4);
+    // Kept at once with the settings, and read back by the next run.
+    EXPECT_EQ(stored("LastChangeTime"), start.addSecs(10 * 60).toUTC().toString(Qt::ISODate));
+    st.lastChangeTime = QDateTime();
+    LoadSettings(*t);
+    EXPECT_EQ(st.lastChangeTime, start.addSecs(10 * 60));
+    // The next run's first tick counts from there, not from its own start.
+    at(start.addSecs(20 * 60));
+    tick();
+    EXPECT_EQ(st.gRecord, 5);
 }
 
 TEST_F(VariableTimer, NoIntervalOrAClockPutBackChangesNothing) {
@@ -671,6 +691,55 @@ TEST_F(Demo, ASavedVariableAsksForTheIntervalAgain) {
     EXPECT_EQ(st.gFrequency, QStringLiteral("Variable"));
     EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Stop Timer"));
     EXPECT_EQ(stored("Interval"), QStringLiteral(" 12"));
+}
+
+TEST_F(Demo, ACancelledIntervalAfterwardsKeepsTheIntervalThatWasSet) {
+    t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"), QStringLiteral("1"));
+    f.mnuSetupVariable.press();
+    ASSERT_EQ(st.gInterval, 1);
+    startDemo();
+    // Stop Demo asks again; the box offers the interval in use, and the user cancels it.
+    t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"), QString());
+    t.dialogs.expectMsgBox(QStringLiteral("Wrong Interval, try again."), 1,
+                           QStringLiteral("Sorry! Try Again!"), mb::Cancel);
+    f.cmdTimer.press();
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_EQ(t.dialogs.offered(), (std::vector<QString>{QStringLiteral("5"), QStringLiteral("1")}));
+    EXPECT_EQ(st.gInterval, 1);
+    EXPECT_EQ(st.gFrequency, QStringLiteral("Variable"));
+    EXPECT_EQ(stored("Interval"), QStringLiteral(" 1"));
+    EXPECT_EQ(f.sbMain.panel(1), QStringLiteral("On"));
+    EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Stop Timer"));
+    // And it still rotates: a minute after the last change the tick changes the tagline.
+    at(t.clock.moment.addSecs(61));
+    tick();
+    EXPECT_EQ(st.gRecord, 4);
+}
+
+TEST_F(RotationTimer, AWrongIntervalWithoutOneSetKeepsTheFrequencyBefore) {
+    chooseSequentialDaily();
+    st.gInterval = 0;
+    for (const char* entry : {"", "0", "abc"}) {
+        SCOPED_TRACE(entry);
+        t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"),
+                                 QString::fromUtf8(entry));
+        t.dialogs.expectMsgBox(QStringLiteral("Wrong Interval, try again."), 1,
+                               QStringLiteral("Sorry! Try Again!"), mb::Cancel);
+        f.mnuSetupVariable.press();
+        EXPECT_EQ(st.gFrequency, QStringLiteral("Daily"));
+        EXPECT_EQ(st.gInterval, 0);
+        EXPECT_TRUE(f.mnuSetupDaily.checked());
+        EXPECT_FALSE(f.mnuSetupVariable.checked());
+        EXPECT_EQ(f.sbMain.panel(1), QStringLiteral("On"));
+        EXPECT_TRUE(f.tmrMain.enabled());
+    }
+    // "Variable" stored without an interval (a damaged file): nothing can rotate, and nothing says "On".
+    st.gFrequency = QStringLiteral("Variable");
+    ApplyRotationMode(*t);
+    EXPECT_EQ(f.sbMain.panel(1), QStringLiteral("Off"));
+    EXPECT_FALSE(f.tmrMain.enabled());
+    EXPECT_FALSE(f.cmdTimer.enabled());
+    EXPECT_EQ(WhyNothingRotates(*t).why, QStringLiteral("\"Variable\" has no interval of 1 to 59 minutes"));
 }
 
 TEST_F(Demo, NoFrequencyToRestoreLeavesTheTimerStopped) {

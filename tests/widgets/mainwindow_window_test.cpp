@@ -148,7 +148,7 @@ TEST_F(MainWindowControls, MenuBarHoldsTheFiveMenusAndNeverThePopUps) {
     }
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("&File"), QStringLiteral("&Database"), QStringLiteral("&Setup"),
-                           QStringLiteral("Options"), QStringLiteral("&Help")}));
+                           QStringLiteral("&Options"), QStringLiteral("&Help")}));
     EXPECT_EQ(actionFor(form().cmnuReload), nullptr);
     EXPECT_EQ(actionFor(form().IconFunction(1)), nullptr);
 
