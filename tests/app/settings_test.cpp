@@ -131,9 +131,9 @@ TEST_F(Settings, LoadsAndSavesTheKeysInTheirOwnOrders) {
               (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date", "Record", "Terminate",
                            "Filename", "Alert", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime"}));
     SaveSettings(*t);
-    EXPECT_EQ(recording.writes,
-              (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date", "DB",
-                           "Record", "Terminate", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime"}));
+    EXPECT_EQ(recording.writes, (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer",
+                                             "Frequency", "Date", "DB", "Record", "Terminate", "Spawn",
+                                             "Program", "WindowsLineEndings", "LastChangeTime"}));
     EXPECT_EQ(recording.sectionWrites, 1) << "the keys are written together";
     // A stored date is read twice: once to see that it is there, once to use it.
     recording.reads.clear();
