@@ -22,7 +22,9 @@ void frmMain_Unload(AppContext& app, int* cancel) {
         f.setVisible(false);
         f.setWindowState(FormState::WindowState::Normal);
     }
-    if (st.gSequencer != Sequencer::Static && st.warnOnClose()) {
+    // A reminder for someone about to close the window: a run that never showed it (a command-line
+    // run from cron or autostart) has nobody to remind and nothing to minimise.
+    if (st.gSequencer != Sequencer::Static && st.warnOnClose() && f.hasBeenShown()) {
         FrmWarn warn;
         WireForm(app, warn);
         app.dialogs().ShowModal(warn);
@@ -50,6 +52,27 @@ void ExitProgram(AppContext& app) {
                                  QStringLiteral("Pemlyn Critical Error: Spawning Program"));
         }
     }
+    app.shell().End(0);
+}
+
+void KeepForSessionEnd(AppContext& app) {
+    AppState& st = app.state;
+    if (!st.settingsLoaded) {
+        return;  // what would be written are the defaults, over the user's settings
+    }
+    const FrequencyMode frequency = st.gFrequency;
+    const SequencerMode sequencer = st.gSequencer;
+    if (DemoRunning(app)) {
+        st.gFrequency = st.demoSavedFrequency;
+        st.gSequencer = st.demoSavedSequencer;
+    }
+    SaveSettings(app);
+    st.gFrequency = frequency;
+    st.gSequencer = sequencer;
+}
+
+void EndSession(AppContext& app) {
+    KeepForSessionEnd(app);
     app.shell().End(0);
 }
 

@@ -3,6 +3,7 @@
 #include "forms/formplacement.h"
 #include "signature/rotation.h"
 #include "signature/timer.h"
+#include "state/commandline.h"
 #include "state/settings.h"
 #include "tagdb/starter.h"
 
@@ -39,6 +40,11 @@ void showOnLoadMarks(AppContext& app) {
 
 }  // namespace
 
+void SetCachePaths(AppContext& app) {
+    app.state.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
+    app.state.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
+}
+
 void frmMain_Load(AppContext& app) {
     FrmMain& f = app.frmMain;
     AppState& st = app.state;
@@ -47,8 +53,7 @@ void frmMain_Load(AppContext& app) {
     // make it vanish (factor 0) on screens more than twice its height.
     QDir::setCurrent(app.programDir);
     app.gSig.DBIsOpen = 0;
-    st.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
-    st.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
+    SetCachePaths(app);
 
     if (app.instance().PrevInstance()) {
         app.dialogs().MsgBox(QStringLiteral("Sorry, you can only have one instance ") +
@@ -65,6 +70,10 @@ void frmMain_Load(AppContext& app) {
     f.TrayIcon1.setText(QStringLiteral("Ostrel's Signature Generator"));
 
     LoadSettings(app);
+    if (!st.lastChangeTime.isValid()) {
+        // No change known yet: "Variable" counts from this start.
+        st.lastChangeTime = app.clock().now();
+    }
 
     const QString& sigFile = app.gSig.SigFileName;
     if (!sigFile.isEmpty() && sigFile != QLatin1String("unknown value")) {
@@ -79,6 +88,7 @@ void frmMain_Load(AppContext& app) {
     app.gSig.StripSig();
 
     f.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
+    f.mnuOptionsCrLf.setChecked(st.gWindowsLineEndings != 0);
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
 
@@ -108,7 +118,9 @@ void frmMain_Load(AppContext& app) {
     f.txtTaglineEdit.setText(QString());
     f.sbTop.setPanel(2, QStringLiteral("DB =  ") + app.gSig.DBFileName);
 
-    if (st.gFrequency != Frequency::OnLoad) {
+    // With the tagline disabled nothing rotates at start-up either: the window says so, and a
+    // command-line run stays for it like one with "Static".
+    if (st.gFrequency != Frequency::OnLoad || !st.taglineOn()) {
         ApplyRotationMode(app);
         return;
     }
@@ -119,9 +131,15 @@ void frmMain_Load(AppContext& app) {
     f.tmrMain.setEnabled(false);
     f.cmdTimer.setEnabled(true);
     f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
-    // With the tagline function off the window shows the rotation as off: no change, as on a tick.
-    const bool changed = st.taglineOn() && ChangeAndSaveTag(app);
-    UnloadAfterRotation(app, changed);
+    if (ChangeAndSaveTag(app)) {
+        // Kept at once: a session that ends this run by a signal must not lose the change.
+        SaveSettings(app);
+    }
+    // A normal start always shows its window, "Terminate after changing tagline" or not: only a
+    // timed change ends the program by that option, so the user can always reach the menus.
+    if (IsCommandLineRun(st.commandLine)) {
+        f.unload();
+    }
 }
 
 }  // namespace pemlyn

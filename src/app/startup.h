@@ -7,6 +7,9 @@ namespace pemlyn {
 // What the signature editor shows while no signature file is known: four lines.
 extern const QString kInstructionsText;
 
+// gSigCachePath and gTagCachePath: the two cache files in the program directory.
+void SetCachePaths(AppContext& app);
+
 // The load handler of frmMain: the whole start-up.
 void frmMain_Load(AppContext& app);
 

@@ -41,6 +41,7 @@ void WireApplication(AppContext& app) {
     f.mnuOptionsWarn.onClick = [a] { mnuOptionsWarn_Click(*a); };
     f.mnuOptionsTerm.onClick = [a] { mnuOptionsTerm_Click(*a); };
     f.mnuOptionsDisable.onClick = [a] { mnuOptionsDisable_Click(*a); };
+    f.mnuOptionsCrLf.onClick = [a] { mnuOptionsCrLf_Click(*a); };
     f.cmdTimer.onClick = [a] { cmdTimer_Click(*a); };
     f.tmrMain.onTimer = [a] { tmrMain_Timer(*a); };
 
@@ -67,6 +68,10 @@ void WireApplication(AppContext& app) {
     f.cmdDelete.onClick = [a] { cmdDelete_Click(*a); };
     f.cmdCancel.onClick = [a] { cmdCancel_Click(*a); };
     f.cmdVariable.onClick = [a] { cmdVariable_Click(*a); };
+    // The count follows the text, whoever changed it, and the editor's state.
+    f.txtTaglineEdit.onChange = [a] { ShowTagCount(*a); };
+    QObject::connect(&f.txtTaglineEdit, &ControlState::changed, [a] { ShowTagCount(*a); });
+    QObject::connect(&f.cmdVariable, &ControlState::changed, [a] { ShowTagCount(*a); });
 
     // Help menu.
     f.mnuHelpWhatThis.onClick = [a] { mnuHelpWhatThis_Click(*a); };

@@ -155,6 +155,36 @@ QByteArray EncodeFileText(const QString& text) {
     return text.toUtf8();
 }
 
+bool IsValidUtf8(const QByteArray& bytes) {
+    return isValidUtf8(bytes);
+}
+
+std::optional<QByteArray> ToWindows1252(const QString& text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            *out++ = static_cast<char>(u);
+            continue;
+        }
+        const auto* found = std::find(std::begin(kCp1252High), std::end(kCp1252High), u);
+        if (found == std::end(kCp1252High)) {
+            return std::nullopt;
+        }
+        *out++ = static_cast<char>(0x80 + (found - std::begin(kCp1252High)));
+    }
+    return bytes;
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    return readWhole(path);
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    ReplaceFileWhole(path, bytes);
+}
+
 QString ReadTextFile(const QString& path) {
     const QByteArray bytes = readWhole(path);
     if (bytes.contains('\0')) {

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace pemlyn {
 
 // Nothing larger is read: a signature file is a few lines, and a huge file chosen by mistake must
@@ -26,6 +28,18 @@ class TextFileRefused : public PemlynError {
 // that files of the old program read correctly.
 QString DecodeFileText(const QByteArray& bytes);
 QByteArray EncodeFileText(const QString& text);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut-off sequence.
+bool IsValidUtf8(const QByteArray& bytes);
+// The text in Windows-1252 (the 8-bit code page of the old program's files); empty when a
+// character has no byte there.
+std::optional<QByteArray> ToWindows1252(const QString& text);
+
+// The file's bytes as they are, with the limits and checks of ReadTextFile (size, plain file; NUL
+// bytes are allowed here).
+QByteArray ReadFileBytes(const QString& path);
+// Replaces the whole file by `bytes`, as WriteTextFile does (the same guarantees and numbers).
+void WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // Reads the whole file, line breaks included. Refuses files over kMaxTextFileBytes and files holding
 // NUL bytes (binary data).

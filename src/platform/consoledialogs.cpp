@@ -130,6 +130,10 @@ void ConsoleDialogs::PopupMenu(MenuItemState&, int) {}
 void ConsoleDialogs::EnterWhatsThisMode() {}
 
 std::unique_ptr<Progress> ConsoleDialogs::ShowProgress(const QString& text, const QString& title) {
+    if (!progressShown_) {
+        return std::make_unique<ConsoleProgress>(
+            QString(), [](const QString&) {}, std::chrono::milliseconds::max(), false);
+    }
     return std::make_unique<ConsoleProgress>(Line(title, text), write_, progressDelay_,
                                              progressOnTerminal_ && ownWriter_);
 }

@@ -56,6 +56,8 @@ class GateDialogs : public Dialogs {
     std::unique_ptr<Progress> ShowProgress(const QString& text, const QString& title) override;
     int ChooseItem(const QString& prompt, const QString& title, const QStringList& items) override;
 
+    // The boxes of a run without a display.
+    ConsoleDialogs& console() { return console_; }
     // Whether an error box (with the stop icon) has been shown in this run.
     bool errorShown() const { return errorShown_; }
 

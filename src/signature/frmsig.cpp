@@ -3,6 +3,7 @@
 #include "core/textfiles.h"
 #include "forms/formplacement.h"
 #include "signature/sigfiles.h"
+#include "signature/signaturefile.h"
 #include "state/appcontext.h"
 
 namespace pemlyn {
@@ -41,7 +42,7 @@ void frmSig_Load(AppContext& app, FrmSig& form) {
     form.lblInstructions.setCaption(kInstructions);
     const QString& fileName = app.gSig.SigFileName;
     try {
-        form.txtBox.setText(ReadTextFile(fileName));
+        form.txtBox.setText(ReadSignatureFile(fileName));
     } catch (const PemlynError& e) {
         ReportReadError(app, fileName, e);
         form.unload();
@@ -73,7 +74,7 @@ void WireForm(AppContext& app, FrmSig& form) {
     }
 }
 
-bool ShowFrmSig(AppContext& app) {
+bool ShowFrmSig(AppContext& app, bool* chosen) {
     FrmSig form;
     WireForm(app, form);
     bool loadedFine = false;
@@ -82,7 +83,18 @@ bool ShowFrmSig(AppContext& app) {
         previousLoad();
         loadedFine = form.isLoaded();
     };
+    // Done pressed by the user; a run without a display answers by the handler itself, keeping the
+    // whole file only until the part can be chosen.
+    bool done = false;
+    const auto pressDone = form.cmdSig[0].onClick;
+    form.cmdSig[0].onClick = [&] {
+        pressDone();
+        done = true;
+    };
     app.dialogs().ShowModal(form);
+    if (chosen) {
+        *chosen = done && app.state.gDialogResult == 1;
+    }
     return loadedFine;
 }
 

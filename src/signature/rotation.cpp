@@ -19,6 +19,7 @@ void applyOptionMarks(AppContext& app) {
     f.mnuOptionsWarn.setChecked(st.warnOnClose());
     f.mnuOptionsTerm.setChecked(st.terminateAfterChange());
     f.mnuOptionsDisable.setChecked(!st.taglineOn());
+    f.mnuOptionsCrLf.setChecked(st.gWindowsLineEndings != 0);
     f.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
@@ -33,7 +34,19 @@ void applyFrequency(AppContext& app) {
     const bool daily = st.gFrequency == Frequency::Daily;
     const bool variable = st.gFrequency == Frequency::Variable;
 
-    if (daily || variable) {
+    if (variable && !IntervalUsable(st.gInterval)) {
+        // No interval: nothing can rotate, so nothing runs or says "On".
+        f.sbMain.setPanel(1, QStringLiteral("Off"));
+        f.sbMain.setPanel(2, sequencer);
+        f.sbMain.setPanel(3, frequency);
+        f.mnuSetupDaily.setChecked(false);
+        f.mnuSetupVariable.setChecked(true);
+        f.mnuSetupOnLoad.setChecked(false);
+        f.mnuSetupDemo.setChecked(false);
+        f.tmrMain.setEnabled(false);
+        f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
+        f.cmdTimer.setEnabled(false);
+    } else if (daily || variable) {
         f.sbMain.setPanel(1, QStringLiteral("On"));
         f.sbMain.setPanel(2, sequencer);
         f.sbMain.setPanel(3, frequency);
@@ -65,6 +78,16 @@ void applyFrequency(AppContext& app) {
         f.mnuSetupVariable.setChecked(false);
         f.mnuSetupOnLoad.setChecked(false);
     }
+}
+
+// While the tagline is disabled nothing rotates: the panels say "Off" and the timer stops, whatever
+// sequencer and frequency are chosen (their marks still show the choice).
+void showTaglineDisabled(FrmMain& f) {
+    f.sbMain.setPanel(1, QStringLiteral("Off"));
+    f.sbMain.setPanel(2, QStringLiteral("Sequencer = Off"));
+    f.sbMain.setPanel(3, QStringLiteral("Frequency = Off"));
+    f.cmdTimer.setEnabled(false);
+    f.tmrMain.setEnabled(false);
 }
 
 void setSequencerMarks(FrmMain& f, bool isStatic, bool random, bool sequential) {
@@ -129,6 +152,9 @@ void ApplyRotationMode(AppContext& app) {
     }
     applyFrequency(app);
     applyOptionMarks(app);
+    if (!st.taglineOn() && st.gFrequency != Frequency::Demo) {
+        showTaglineDisabled(f);
+    }
 }
 
 void mnuSetupStatic_Click(AppContext& app) {
@@ -156,22 +182,34 @@ void mnuSetupOnLoad_Click(AppContext& app) {
 
 void mnuSetupVariable_Click(AppContext& app) {
     AppState& st = app.state;
+    const FrequencyMode previousFrequency = st.gFrequency;
     st.gFrequency = Frequency::Variable;
+    // The box offers the interval in use, so that OK (or Enter) keeps it.
+    const QString offered =
+        IntervalUsable(st.gInterval) ? QString::number(st.gInterval) : QStringLiteral("5");
     const QString entry =
         app.dialogs().InputBox(QStringLiteral("How often do you want to change the tag? \r\n"
                                               "This is the number of minutes not less than 1\r\n"
                                               "or greater than 59."),
-                               QStringLiteral("Enter an Interval"), QStringLiteral("5"));
+                               QStringLiteral("Enter an Interval"), offered);
     const std::optional<int16_t> minutes = IntervalFromEntry(entry);
-    if (minutes && *minutes > 0 && *minutes < 60) {
+    if (minutes && IntervalUsable(*minutes)) {
         st.gInterval = *minutes;
         ApplyRotationMode(app);
         return;
     }
-    // The frequency stays "Variable" and the window is not refreshed: the user is to choose again.
     app.dialogs().MsgBox(QStringLiteral("Wrong Interval, try again."), mb::OkCancel,
                          QStringLiteral("Sorry! Try Again!"));
-    st.gInterval = 0;
+    // A cancelled or wrong entry changes nothing: the interval that was set stays, and without one
+    // the frequency chosen before stays too, so that a running rotation is never left unable to rotate.
+    if (!IntervalUsable(st.gInterval)) {
+        st.gFrequency = previousFrequency;
+    }
+    ApplyRotationMode(app);
+}
+
+bool IntervalUsable(int16_t minutes) {
+    return minutes > 0 && minutes < 60;
 }
 
 // The marks are never the toolkit's to toggle: the click switches the flag and the mark shows it.
@@ -187,18 +225,21 @@ void mnuOptionsTerm_Click(AppContext& app) {
     item.setChecked(app.state.terminateAfterChange());
 }
 
+void mnuOptionsCrLf_Click(AppContext& app) {
+    MenuItemState& item = app.frmMain.mnuOptionsCrLf;
+    app.state.gWindowsLineEndings = item.checked() ? False : True;
+    item.setChecked(app.state.gWindowsLineEndings != 0);
+}
+
 void mnuOptionsDisable_Click(AppContext& app) {
     FrmMain& f = app.frmMain;
     if (!f.mnuOptionsDisable.checked()) {
         f.mnuOptionsDisable.setChecked(true);
-        f.sbMain.setPanel(1, QStringLiteral("Off"));
-        f.sbMain.setPanel(2, QStringLiteral("Sequencer = Off"));
-        f.sbMain.setPanel(3, QStringLiteral("Frequency = Off"));
+        showTaglineDisabled(f);
         for (MenuItemState* item : {&f.mnuSetupStatic, &f.mnuSetupSequential, &f.mnuSetupRandom,
                                     &f.mnuSetupVariable, &f.mnuSetupDaily}) {
             item->setChecked(false);
         }
-        f.cmdTimer.setEnabled(false);
         app.state.setTaglineOn(false);
         return;
     }
@@ -206,6 +247,38 @@ void mnuOptionsDisable_Click(AppContext& app) {
     app.state.setTaglineOn(true);
     f.mnuOptionsDisable.setChecked(false);
     ApplyRotationMode(app);
+}
+
+NoRotation WhyNothingRotates(const AppContext& app) {
+    const AppState& st = app.state;
+    const QString sequencerHint =
+        QStringLiteral("choose a sequencer and \"On Load\" or \"Daily\" in the Setup menu");
+    const QString sequencerSettings = QStringLiteral("Sequencer=Random and Frequency=On Load");
+    if (st.gSequencer == Sequencer::Static) {
+        return {QStringLiteral("the sequencer is \"Static\" in the Setup menu"), sequencerHint,
+                sequencerSettings};
+    }
+    if (st.gSequencer == Sequencer::Unrecognised) {
+        return {QStringLiteral("the sequencer \"%1\" is not one of Random, Sequential or Static")
+                    .arg(st.gSequencer.text()),
+                sequencerHint, sequencerSettings};
+    }
+    if (!st.taglineOn()) {
+        return {QStringLiteral("\"Disable Tagline\" is checked in the Options menu"),
+                QStringLiteral("uncheck \"Disable Tagline\" in the Options menu"), QStringLiteral("NoTag=1")};
+    }
+    const FrequencyMode& frequency = st.gFrequency;
+    if (frequency == Frequency::Variable && !IntervalUsable(st.gInterval)) {
+        return {QStringLiteral("\"Variable\" has no interval of 1 to 59 minutes"),
+                QStringLiteral("choose \"Variable\" in the Setup menu and enter the minutes"),
+                QStringLiteral("Interval=5")};
+    }
+    if (frequency != Frequency::Daily && frequency != Frequency::Variable && frequency != Frequency::OnLoad) {
+        return {QStringLiteral("no frequency is chosen in the Setup menu"),
+                QStringLiteral("choose \"On Load\" or \"Daily\" in the Setup menu"),
+                QStringLiteral("Frequency=On Load")};
+    }
+    return {};
 }
 
 std::optional<int16_t> IntervalFromEntry(const QString& entry) {

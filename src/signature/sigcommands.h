@@ -5,7 +5,11 @@
 
 namespace pemlyn {
 
-// The file dialog's filter lists of "Select Signature File" and "Save Signature File As".
+// OFN_FORCESHOWHIDDEN: the file dialog shows hidden files (dot files).
+constexpr long kOfnForceShowHidden = 0x10000000;
+
+// The file dialog's filter lists of "Select Signature File" and "Save Signature File As"; on Linux
+// a filter for the usual Unix names comes first.
 extern const QString kSelectSignatureFilter;
 extern const QString kSaveSignatureAsFilter;
 

@@ -3,6 +3,7 @@
 
 #include "core/textfiles.h"
 #include "signature/frmsig.h"
+#include "signature/signaturefile.h"
 #include "state/appcontext.h"
 #include "tagdb/repair.h"
 
@@ -102,7 +103,8 @@ void cSig::StripSig() {
     }
 
     if (FileExists(SigFileName) == -1) {
-        if (!ShowFrmSig(app_)) {
+        bool chosen = false;
+        if (!ShowFrmSig(app_, &chosen)) {
             return;  // the file could not be read; the failure has been shown
         }
         if (st.gDialogResult == 2) {
@@ -110,6 +112,15 @@ void cSig::StripSig() {
         }
         form.txtSignatureEditor.setText(Signature);
         form.txtDisplay.setText(Signature + kCrLf + Tag);
+        // The chosen body is kept at once: until a save wrote the cache, every start asked again.
+        if (chosen) {
+            try {
+                WriteTextFile(st.gSigCachePath, Signature);
+            } catch (const PemlynError& e) {
+                app_.dialogs().MsgBox(QStringLiteral("Undocumented error # ") + QString::number(e.number()),
+                                      mb::Critical | mb::OkCancel, QStringLiteral("Pemlyn Error"));
+            }
+        }
     }
 }
 
@@ -138,9 +149,20 @@ void cSig::SaveSig() {
     try {
         // The signature file first: the caches describe what it holds, so they follow only once it
         // has been written.
-        WriteTextFile(SigFileName, form.txtDisplay.text());
+        const bool becameUtf8 =
+            WriteSignatureFile(SigFileName, form.txtDisplay.text(),
+                               st.gWindowsLineEndings != 0 ? LineBreak::CrLf : LineBreak::Lf);
         WriteTextFile(st.gSigCachePath, Signature);
         WriteTextFile(st.gTagCachePath, Tag);
+        if (becameUtf8) {
+            // Said once: from now on the file reads as UTF-8.
+            app_.dialogs().MsgBox(
+                QStringLiteral("The signature file ") + SigFileName +
+                    QStringLiteral(" was in Windows-1252 (Latin-1), which cannot hold every character of the "
+                                   "new tagline. It is written in UTF-8 from now on: set your mail or news "
+                                   "program to read it as UTF-8."),
+                mb::Information, QStringLiteral("Signature File Encoding"));
+        }
 
         const std::shared_ptr<engine::Recordset> rs = TaglineRS;
         engine::deref(rs).setIndex(QStringLiteral("PrimaryKey"));

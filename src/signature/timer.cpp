@@ -15,7 +15,8 @@ namespace {
 constexpr int kDemoInterval = 2500;
 const QString kCrLf = QStringLiteral("\r\n");
 
-// "Variable": gInterval minutes since the last change written in this run, or since start-up.
+// "Variable": gInterval minutes since the last change (stored with the settings), or, when none is
+// known, since the first tick that looked.
 bool intervalDue(AppContext& app) {
     AppState& st = app.state;
     if (st.gInterval <= 0) {
@@ -47,6 +48,7 @@ std::vector<ControlState*> demoControls(FrmMain& f) {
             &f.mnuOptionsWarn,
             &f.mnuOptionsTerm,
             &f.mnuOptionsDisable,
+            &f.mnuOptionsCrLf,
             &f.mnuOptionsSpawnConfig,
             &f.mnuOptionsSpawnMe,
             &f.cmnuContext,
@@ -56,16 +58,27 @@ std::vector<ControlState*> demoControls(FrmMain& f) {
 
 // ... and what its end turns on again, in this order.
 std::vector<ControlState*> demoEndControls(FrmMain& f) {
-    return {&f.cmdReload,         &f.cmdSignatureDisplay,
-            &f.cmdSaveSig,        &f.cmdSignatureClear,
-            &f.mnuFile,           &f.mnuDB,
-            &f.mnuOptionsWarn,    &f.mnuOptionsTerm,
-            &f.mnuOptionsDisable, &f.mnuOptionsSpawnConfig,
-            &f.mnuOptionsSpawnMe, &f.cmdAdd,
-            &f.cmdEdit,           &f.cmdCancel,
-            &f.cmdVariable,       &f.cmdDelete,
-            &f.mnuSetup,          &f.cmnuContext,
-            &f.dtaTagline,        &f.dbcTagline};
+    return {&f.cmdReload,
+            &f.cmdSignatureDisplay,
+            &f.cmdSaveSig,
+            &f.cmdSignatureClear,
+            &f.mnuFile,
+            &f.mnuDB,
+            &f.mnuOptionsWarn,
+            &f.mnuOptionsTerm,
+            &f.mnuOptionsDisable,
+            &f.mnuOptionsCrLf,
+            &f.mnuOptionsSpawnConfig,
+            &f.mnuOptionsSpawnMe,
+            &f.cmdAdd,
+            &f.cmdEdit,
+            &f.cmdCancel,
+            &f.cmdVariable,
+            &f.cmdDelete,
+            &f.mnuSetup,
+            &f.cmnuContext,
+            &f.dtaTagline,
+            &f.dbcTagline};
 }
 
 void showTimerStopped(FrmMain& f) {
@@ -186,6 +199,10 @@ void tmrMain_Timer(AppContext& app) {
         }
     }
 
+    if (changed) {
+        // Kept at once: a session that ends this run by a signal must not lose the change.
+        SaveSettings(app);
+    }
     f.mnuSetupDemo.setEnabled(true);
     if (st.gFrequency != Frequency::Demo) {
         f.tmrMain.setInterval(kTimedInterval);

@@ -15,6 +15,9 @@ namespace pemlyn {
 constexpr int16_t True = -1;
 constexpr int16_t False = 0;
 
+// The signature file's line breaks when the settings say nothing: the platform's own.
+constexpr int16_t kDefaultWindowsLineEndings = False;
+
 struct AppState {
     SequencerMode gSequencer;
     FrequencyMode gFrequency;
@@ -26,14 +29,20 @@ struct AppState {
     int16_t gTerminate = 0;
     int16_t gSpawn = 0;
     PathParts gSpawnProgram;
+    // Non-zero: the signature file gets Windows line breaks (CR LF); 0: LF. Stored.
+    int16_t gWindowsLineEndings = kDefaultWindowsLineEndings;
     QString gSigCachePath;
     QString gTagCachePath;
     int16_t gNeedSaveAs = 0;
     int16_t gDialogResult = 0;
+    // LoadSettings has run: from then on the state is the user's, and may be saved.
+    bool settingsLoaded = false;
+    // The store held settings of an earlier run: this is not the first start.
+    bool settingsFound = false;
     // The argument text of the command line, as given.
     QString commandLine;
-    // When this run last wrote a tagline change (SaveSig stamps it where it moves gLastChange); the
-    // start of the run until then. "Variable" counts its minutes from here. Not stored.
+    // When a tagline change was last written (SaveSig stamps it where it moves gLastChange), kept
+    // with the settings; until the first change, when counting began. "Variable" counts from here.
     QDateTime lastChangeTime;
     // The modes the demonstration replaced, given back when it ends; empty while none runs.
     SequencerMode demoSavedSequencer;

@@ -256,6 +256,8 @@ class StoredText {
     // One read of the store.
     QString read() const { return readText(store_, key_, default_); }
     const QString& defaultText() const { return default_; }
+    // The stored text, or `absent` when the key is not there.
+    QString readOr(const QString& absent) const { return readText(store_, key_, absent); }
 
   private:
     SettingsStore& store_;
@@ -300,7 +302,11 @@ void loadDate(AppContext& app, const StoredText& stored) {
 }
 
 void loadDatabase(AppContext& app, const StoredText& stored) {
-    app.gSig.DBFileName = stored.read();
+    // Every save writes "DB": without it, no run has kept settings yet.
+    const QString absent = QStringLiteral("\x01absent");
+    const QString db = stored.readOr(absent);
+    app.state.settingsFound = db != absent;
+    app.gSig.DBFileName = app.state.settingsFound ? db : stored.defaultText();
     if (app.gSig.DBFileName.isEmpty()) {
         // The default file itself: its name in lower case is the same file only where names
         // ignore letter case.
@@ -347,6 +353,18 @@ const SettingRow kSettings[] = {
     {"Program",   12, "",             false,
      [](AppContext& app, const StoredText& stored) { app.state.gSpawnProgram = SplitPath(stored.read()); },
      [](const AppContext& app) { return app.state.gSpawnProgram.FullPath; }},
+    {"WindowsLineEndings", 13, kDefaultWindowsLineEndings ? "-1" : "0", false,
+     loadInt16<&AppState::gWindowsLineEndings>, signedNumber<&AppState::gWindowsLineEndings>},
+    // Not one of the classic keys: the moment of the last change, which "Variable" counts from in
+    // every run, command-line runs included. Absent or unreadable: unknown.
+    {"LastChangeTime", 14, "",        false,
+     [](AppContext& app, const StoredText& stored) {
+         app.state.lastChangeTime = QDateTime::fromString(stored.read(), Qt::ISODate);
+     },
+     [](const AppContext& app) {
+         const QDateTime& t = app.state.lastChangeTime;
+         return t.isValid() ? t.toUTC().toString(Qt::ISODate) : QString();
+     }},
 };
 // clang-format on
 
@@ -370,13 +388,22 @@ void LoadSettings(AppContext& app) {
     for (const SettingRow* row : rows) {
         row->load(app, StoredText(app.settings(), QLatin1String(row->key), defaultOf(*row, app)));
     }
+    app.state.settingsLoaded = true;
 }
 
-void SaveSettings(AppContext& app) {
+std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app) {
     std::vector<std::pair<QString, QString>> values;
     for (const SettingRow& row : kSettings) {
         values.emplace_back(QLatin1String(row.key), row.save(app));
     }
+    return values;
+}
+
+void SaveSettings(AppContext& app) {
+    SaveSettingValues(app, StoredSettings(app));
+}
+
+void SaveSettingValues(AppContext& app, const std::vector<std::pair<QString, QString>>& values) {
     try {
         app.settings().SaveSection(kApp, kSection, values);
     } catch (const PemlynError& e) {

@@ -43,6 +43,24 @@ void cSig::SaveNewTag() {
     updateOrDrop(*rs);
 }
 
+std::optional<QString> cSig::StoredDuplicate(const QString& text, bool editing) const {
+    if (!TaglineRS || text.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::shared_ptr<engine::Recordset> probe = TaglineRS->Clone();
+    probe->setIndex(kPrimaryKey);
+    probe->Seek(QStringLiteral("="), text);
+    if (probe->NoMatch()) {
+        return std::nullopt;
+    }
+    const QString stored = probe->Value(kTagText).toString();
+    // The key ignores letter case: the record found is the edited one exactly when its text is.
+    if (editing && stored == PastedTag) {
+        return std::nullopt;
+    }
+    return stored;
+}
+
 void cSig::PasteTag() {
     FrmMain& form = app_.frmMain;
     const QString text = form.dbcTagline.text();

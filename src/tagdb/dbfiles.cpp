@@ -24,6 +24,15 @@ const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
 }  // namespace
 
+bool ConfirmReplace(Dialogs& dialogs, const QString& path, const QString& title) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) {
+        return true;
+    }
+    return dialogs.MsgBox(path + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                          mb::YesNo + mb::Exclamation + mb::DefaultButton2, title) == mb::Yes;
+}
+
 QString WriteFailureReason(int number) {
     switch (number) {
         case err::PermissionDenied:

@@ -3,10 +3,16 @@
 // files SQLite keeps beside a database (its write-ahead log and journals). Failures are thrown as
 // PemlynError with the number the boxes show.
 #include "core/error.h"
+#include "core/ports.h"
 
 #include <QString>
 
 namespace pemlyn {
+
+// Before replacing a file the user named without a dialog that already asked: true when nothing is
+// there (or only a folder, which the write refuses on its own) or the user answered Yes. The
+// default answer is No, so a run without a display keeps the file.
+bool ConfirmReplace(Dialogs& dialogs, const QString& path, const QString& title);
 
 // Why writing a file failed, for a box: "The disk is full." and the like.
 QString WriteFailureReason(int number);

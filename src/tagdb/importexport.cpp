@@ -27,8 +27,9 @@ constexpr long kReportEvery = 256;
 // Taglines read from the database at a time.
 constexpr long kBlock = 1024;
 
-// The reason of a failed import, in the words of the user who asked for it.
-QString importFailure(const QString& path, const PemlynError& e) {
+}  // namespace
+
+QString ImportFailureText(const QString& path, const PemlynError& e) {
     if (const auto* refused = dynamic_cast<const TaglineFileRefused*>(&e)) {
         return QStringLiteral("The file ") + path + QLatin1Char(' ') + refused->reason();
     }
@@ -48,6 +49,8 @@ QString importFailure(const QString& path, const PemlynError& e) {
             return QStringLiteral("The tagline database refused them: ") + e.description();
     }
 }
+
+namespace {
 
 // The rotation timer rests while an import runs: its tick would change the tagline from a table
 // that is half-way through the import.
@@ -69,25 +72,41 @@ class TimerRest {
 
 std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
                                          Progress& progress) {
+    const std::optional<std::vector<ImportSummary>> summaries = AddTaglineSets(db, {taglines}, progress);
+    if (!summaries) {
+        return std::nullopt;
+    }
+    return summaries->front();
+}
+
+std::optional<std::vector<ImportSummary>> AddTaglineSets(engine::Database& db,
+                                                         const std::vector<QStringList>& sets,
+                                                         Progress& progress) {
     const std::shared_ptr<engine::Recordset> rs = db.OpenRecordset(kTable, engine::dbOpenTable);
-    const long total = static_cast<long>(taglines.size());
-    ImportSummary summary;
+    long total = 0;
+    for (const QStringList& set : sets) {
+        total += static_cast<long>(set.size());
+    }
+    std::vector<ImportSummary> summaries(sets.size());
+    long done = 0;
     db.BeginTrans();
     try {
-        for (long i = 0; i < total; ++i) {
-            if (i % kReportEvery == 0 && !progress.Report(i, total)) {
-                db.Rollback();
-                return std::nullopt;
-            }
-            const QString& text = taglines[i];
-            if (text.size() > kMaxTaglineLength || text.trimmed().isEmpty()) {
-                ++summary.unusable;
-                continue;
-            }
-            if (rs->AddText(kTagText, text)) {
-                ++summary.added;
-            } else {
-                ++summary.duplicates;
+        for (size_t s = 0; s < sets.size(); ++s) {
+            ImportSummary& summary = summaries[s];
+            for (const QString& text : sets[s]) {
+                if (done++ % kReportEvery == 0 && !progress.Report(done - 1, total)) {
+                    db.Rollback();
+                    return std::nullopt;
+                }
+                if (text.size() > kMaxTaglineLength || text.trimmed().isEmpty()) {
+                    ++summary.unusable;
+                    continue;
+                }
+                if (rs->AddText(kTagText, text)) {
+                    ++summary.added;
+                } else {
+                    ++summary.duplicates;
+                }
             }
         }
         if (!progress.Report(total, total)) {
@@ -104,16 +123,15 @@ std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList
         throw;
     }
     rs->Close();
-    return summary;
+    return summaries;
 }
 
-namespace {
-
-// Whether the file is an SQLite database: one of ours, or something the engine will refuse itself.
-bool isSqliteFile(const QString& path) {
+bool IsSqliteFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("SQLite format 3\0");
 }
+
+namespace {
 
 QStringList readTaglineDatabase(const QString& path) {
     // As "Select DB" opens it: a read-only open cannot read a database that keeps a write-ahead log.
@@ -138,8 +156,60 @@ QStringList readTaglineDatabase(const QString& path) {
 
 }  // namespace
 
-std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path) {
-    if (isSqliteFile(path)) {
+namespace {
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The column a command line chose, without asking anybody.
+JetColumn chosenColumn(const QString& path, const std::vector<JetColumn>& columns,
+                       const JetColumnChoice& choice) {
+    std::vector<const JetColumn*> fitting;
+    if (choice.table.isEmpty() && choice.column.isEmpty()) {
+        if (const JetColumn* column = FindTaglineColumn(columns)) {
+            return *column;
+        }
+        for (const JetColumn& c : columns) {
+            fitting.push_back(&c);
+        }
+    } else {
+        for (const JetColumn& c : columns) {
+            if ((choice.table.isEmpty() || sameName(c.table, choice.table)) &&
+                (choice.column.isEmpty() || sameName(c.column, choice.column))) {
+                fitting.push_back(&c);
+            }
+        }
+    }
+    if (fitting.size() == 1) {
+        return *fitting.front();
+    }
+    QStringList names;
+    for (const JetColumn& c : columns) {
+        names << c.table + QLatin1Char('.') + c.column;
+    }
+    QString why;
+    if (choice.table.isEmpty() && choice.column.isEmpty()) {
+        why = QStringLiteral(
+            " has no table \"Taglines\" with a field \"TagText\": name the column with --table "
+            "and --column.");
+    } else if (fitting.empty()) {
+        why = QStringLiteral(" has no text column ") +
+              (choice.table.isEmpty() ? QStringLiteral("*") : choice.table) + QLatin1Char('.') +
+              (choice.column.isEmpty() ? QStringLiteral("*") : choice.column) + QLatin1Char('.');
+    } else {
+        why = QStringLiteral(" has more than one text column of that name: name both --table and --column.");
+    }
+    throw PemlynError(err::ItemNotFound, QStringLiteral("The database ") + path + why +
+                                             QStringLiteral(" Its text columns: ") +
+                                             names.join(QStringLiteral(", ")) + QLatin1Char('.'));
+}
+
+}  // namespace
+
+std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path,
+                                             const JetColumnChoice* choice) {
+    if (IsSqliteFile(path)) {
         return readTaglineDatabase(path);
     }
     switch (DetectTaglineFile(path)) {
@@ -153,6 +223,9 @@ std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& pat
     const std::vector<JetColumn> columns = JetTextColumns(path);
     if (columns.empty()) {
         throw PemlynError(err::ObjectNotFound, QStringLiteral("no text column"));
+    }
+    if (choice) {
+        return ReadJetColumn(path, chosenColumn(path, columns, *choice));
     }
     const JetColumn* column = FindTaglineColumn(columns);
     if (!column) {
@@ -231,14 +304,14 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
         result.summary = *summary;
     } catch (const PemlynError& e) {
         app.dialogs().MsgBox(QStringLiteral("The taglines could not be imported.\r\n") +
-                                 importFailure(path, e) + QStringLiteral("\r\nNo tagline was added."),
+                                 ImportFailureText(path, e) + QStringLiteral("\r\nNo tagline was added."),
                              mb::Critical,
                              QStringLiteral("Pemlyn Import Error #") + QString::number(e.number()));
     }
     return result;
 }
 
-long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind kind, ExportOrder order) {
+QStringList ReadOpenDatabase(AppContext& app, ExportOrder order) {
     const std::shared_ptr<engine::Recordset> rs = deref(app.gSig.recordset()).Clone();
     rs->setIndex(order == ExportOrder::ByText ? QStringLiteral("PrimaryKey") : QStringLiteral("RecordID"));
     QStringList taglines;
@@ -253,6 +326,11 @@ long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind ki
         position += static_cast<long>(rows.size());
     }
     rs->Close();
+    return taglines;
+}
+
+long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind kind, ExportOrder order) {
+    const QStringList taglines = ReadOpenDatabase(app, order);
     WriteTaglineFile(path, taglines, kind);
     return static_cast<long>(taglines.size());
 }

@@ -58,6 +58,13 @@ void InstallStarterDatabase(AppContext& app) {
     }
     if (!QFile::rename(building, defaultName)) {
         QFile::remove(building);
+        return;
+    }
+    if (app.state.settingsFound) {
+        app.dialogs().MsgBox(
+            QStringLiteral("The tagline database ") + defaultName +
+                QStringLiteral(" was missing.\r\nA new one with the starter taglines was made."),
+            mb::Exclamation, QStringLiteral("Tagline Database Missing"));
     }
 }
 

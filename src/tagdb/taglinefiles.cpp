@@ -149,7 +149,10 @@ QString ReadTaglineText(const QString& path) {
     if (file.size() > kMaxTaglineFileBytes) {
         throw TaglineFileRefused(err::OutOfMemory, QStringLiteral("is larger than 64 MB and was not read."));
     }
-    const QByteArray bytes = file.read(kMaxTaglineFileBytes + 1);
+    return DecodeTaglineText(file.read(kMaxTaglineFileBytes + 1));
+}
+
+QString DecodeTaglineText(const QByteArray& bytes) {
     if (bytes.size() > kMaxTaglineFileBytes) {
         throw TaglineFileRefused(err::OutOfMemory, QStringLiteral("is larger than 64 MB and was not read."));
     }
@@ -157,6 +160,15 @@ QString ReadTaglineText(const QString& path) {
         throw TaglineFileRefused(err::PathFileAccess, QStringLiteral("is not a text file and was not read."));
     }
     return withoutByteOrderMark(DecodeFileText(bytes));
+}
+
+QStringList SplitTaglineText(const QString& text) {
+    for (const QString& line : text.split(lineBreaks())) {
+        if (line == QLatin1String("%")) {
+            return SplitFortunes(text);
+        }
+    }
+    return SplitTextList(text);
 }
 
 QStringList SplitFortunes(const QString& text, QChar delimiter) {
@@ -216,6 +228,16 @@ QStringList ReadTextList(const QString& path) {
     return SplitTextList(ReadTaglineText(path));
 }
 
+QByteArray TaglineFileBytes(const QStringList& taglines, TaglineFileKind kind) {
+    const bool fortune = kind == TaglineFileKind::Fortune;
+    QString text;
+    for (const QString& tagline : taglines) {
+        text += oneLine(tagline);
+        text += fortune ? QStringLiteral("\n%\n") : QStringLiteral("\r\n");
+    }
+    return EncodeFileText(text);
+}
+
 void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineFileKind kind) {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir()) {
@@ -228,13 +250,7 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
     if ((info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable()) {
         throw PemlynError(err::PermissionDenied, QStringLiteral("Permission denied"));
     }
-    const bool fortune = kind == TaglineFileKind::Fortune;
-    QString text;
-    for (const QString& tagline : taglines) {
-        text += oneLine(tagline);
-        text += fortune ? QStringLiteral("\n%\n") : QStringLiteral("\r\n");
-    }
-    ReplaceFileWhole(path, EncodeFileText(text));
+    ReplaceFileWhole(path, TaglineFileBytes(taglines, kind));
 }
 
 qint64 AppendTextList(const QString& path, const QStringList& taglines) {

@@ -17,6 +17,7 @@ class Closing : public ::testing::Test {
     void SetUp() override {
         f.onLoad = nullptr;  // loaded without the start-up: the state is the test's
         f.load();
+        f.setVisible(true);  // the user closes a window that is there
         st.gSequencer = Sequencer::Random;
         st.gFrequency = Frequency::Daily;
         st.gAlert = 0;
@@ -50,6 +51,26 @@ TEST_F(Closing, NoWarningWithStaticWhateverTheAlertFlag) {
     EXPECT_TRUE(exitEnds());
     EXPECT_EQ(stored("Record"), QStringLiteral(" 5"));
     EXPECT_EQ(stored("Alert"), QStringLiteral("0"));
+}
+
+TEST_F(Closing, NoWarningForAWindowNeverShownAsInACommandLineRun) {
+    TestApp run;
+    run->frmMain.onLoad = nullptr;
+    run->frmMain.load();
+    run->state.gSequencer = Sequencer::Random;
+    run->state.gAlert = 0;
+    run->state.gSpawn = 1;
+    run->state.commandLine = QStringLiteral("unload");
+    // No box is scripted: a warning would fail the test.
+    try {
+        run->frmMain.unload();
+        ADD_FAILURE() << "the program did not end";
+    } catch (const ProgramEnded& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_EQ(run.settings.GetSetting(QStringLiteral("Pemlyn"), QStringLiteral("Settings"),
+                                      QStringLiteral("Alert"), QString()),
+              QStringLiteral("0"));
 }
 
 TEST_F(Closing, NoWarningWhenItIsSwitchedOffAndTheNextRunWillNotWarnEither) {

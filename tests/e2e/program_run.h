@@ -30,6 +30,7 @@ struct ProgramRun {
     bool crashed = false;
     bool finished = false;
     QString out;
+    QByteArray outBytes;
     QString err;
 };
 
@@ -49,6 +50,9 @@ class ProgramTest : public ::testing::Test {
     }
 
     void setEnv(const QString& name, const QString& value) { env_.insert(name, value); }
+    void unsetEnv(const QString& name) { env_.remove(name); }
+    const QProcessEnvironment& environment() const { return env_; }
+    QString runtimeDir() const { return runtime_.path(); }
 
     // The settings file the program reads.
     void writeSettings(const QByteArray& lines) {
@@ -71,8 +75,15 @@ class ProgramTest : public ::testing::Test {
     }
 
     ProgramRun run(const QStringList& arguments, int timeoutMs = 20000) {
+        return runProgram(QStringLiteral(PEMLYN_BINARY), arguments, timeoutMs);
+    }
+
+    // Another program (such as xvfb-run) in the same environment.
+    ProgramRun runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
         QProcess process;
-        start(process, arguments);
+        process.setProcessEnvironment(env_);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(program, arguments);
         ProgramRun result;
         if (!process.waitForStarted(timeoutMs)) {
             return result;
@@ -84,7 +95,8 @@ class ProgramTest : public ::testing::Test {
         }
         result.crashed = process.exitStatus() == QProcess::CrashExit;
         result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.outBytes = process.readAllStandardOutput();
+        result.out = QString::fromUtf8(result.outBytes);
         result.err = QString::fromUtf8(process.readAllStandardError());
         return result;
     }

@@ -252,6 +252,7 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
                 AppState& st = t->state;
                 st.gSequencer = SequencerMode::fromText(QString::fromUtf8(row.sequencer));
                 st.gFrequency = FrequencyMode::fromText(QString::fromUtf8(row.frequency));
+                st.gInterval = 5;  // "Variable" has its minutes
                 st.gAlert = flags.alert;
                 st.gTerminate = flags.terminate;
                 st.gNoTag = flags.noTag;
@@ -280,7 +281,15 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
 
                 EXPECT_EQ(st.gFrequency.text(), QString::fromUtf8(row.frequencyAfter));
                 EXPECT_EQ(st.gSequencer.text(), QString::fromUtf8(row.sequencer));
+                // With the tagline disabled nothing rotates: stage 2's rows end showing it off.
+                const bool disabledShown =
+                    row.optionMarks && flags.noTag == 0 && std::string(row.frequency) != "Demo";
                 const char* panels[] = {row.panel1, row.panel2, row.panel3};
+                if (disabledShown) {
+                    panels[0] = "Off";
+                    panels[1] = "Sequencer = Off";
+                    panels[2] = "Frequency = Off";
+                }
                 for (int panel = 1; panel <= 3; ++panel) {
                     const char* want = panels[panel - 1];
                     EXPECT_EQ(f.sbMain.panel(panel),
@@ -291,9 +300,9 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
                     EXPECT_EQ(setup[i]->checked(), expected(row.setupMarks[i], before))
                         << setup[i]->name().toStdString();
                 }
-                EXPECT_EQ(f.tmrMain.enabled(), expected(row.timer, before)) << "tmrMain";
+                EXPECT_EQ(f.tmrMain.enabled(), !disabledShown && expected(row.timer, before)) << "tmrMain";
                 EXPECT_EQ(f.tmrMain.interval(), row.timedInterval ? 65500 : 500);
-                EXPECT_EQ(f.cmdTimer.enabled(), expected(row.button, before)) << "cmdTimer";
+                EXPECT_EQ(f.cmdTimer.enabled(), !disabledShown && expected(row.button, before)) << "cmdTimer";
                 EXPECT_EQ(f.cmdTimer.caption(),
                           row.caption ? QString::fromUtf8(row.caption) : QStringLiteral("Start &Timer"));
                 if (row.optionMarks) {
@@ -467,18 +476,12 @@ TEST_F(SetupMenu, IntervalEntries) {
         f.mnuSetupVariable.press();
         EXPECT_TRUE(t.dialogs.done());
         EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Variable"));
-        if (c.minutes) {
-            EXPECT_EQ(st.gInterval, *c.minutes);
-            EXPECT_TRUE(f.mnuSetupVariable.checked());
-            EXPECT_FALSE(f.mnuSetupDaily.checked());
-            EXPECT_EQ(f.sbMain.panel(3), QStringLiteral("Frequency = Variable"));
-            EXPECT_TRUE(f.tmrMain.enabled());
-        } else {
-            EXPECT_EQ(st.gInterval, 0);
-            EXPECT_TRUE(f.mnuSetupDaily.checked());
-            EXPECT_FALSE(f.mnuSetupVariable.checked());
-            EXPECT_EQ(f.sbMain.panel(3), QStringLiteral("Frequency = Daily"));
-        }
+        // A refused entry keeps the interval that was set, which "Variable" then runs by.
+        EXPECT_EQ(st.gInterval, c.minutes.value_or(7));
+        EXPECT_TRUE(f.mnuSetupVariable.checked());
+        EXPECT_FALSE(f.mnuSetupDaily.checked());
+        EXPECT_EQ(f.sbMain.panel(3), QStringLiteral("Frequency = Variable"));
+        EXPECT_TRUE(f.tmrMain.enabled());
     }
 }
 
@@ -502,7 +505,7 @@ class DefaultAnswerDialogs : public Dialogs {
     int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
 };
 
-TEST_F(SetupMenu, TheIntervalBoxOffersFiveMinutes) {
+TEST_F(SetupMenu, TheIntervalBoxOffersFiveMinutesOrTheIntervalInUse) {
     DefaultAnswerDialogs dialogs;
     t->ports.dialogs = &dialogs;
     st.gFrequency = Frequency::Daily;
@@ -510,6 +513,11 @@ TEST_F(SetupMenu, TheIntervalBoxOffersFiveMinutes) {
     f.mnuSetupVariable.press();
     EXPECT_EQ(dialogs.defaultText, QStringLiteral("5"));
     EXPECT_EQ(st.gInterval, 5);
+    // Once one is set, the box offers it.
+    st.gInterval = 1;
+    f.mnuSetupVariable.press();
+    EXPECT_EQ(dialogs.defaultText, QStringLiteral("1"));
+    EXPECT_EQ(st.gInterval, 1);
     t->ports.dialogs = &t.dialogs;
 }
 
@@ -570,8 +578,8 @@ TEST_F(SetupMenu, DisableTaglineShowsTheRotationOffAndBack) {
         EXPECT_FALSE(item->checked()) << item->name().toStdString();
     }
     EXPECT_FALSE(f.cmdTimer.enabled());
-    // The timer keeps running, so that a command-line run still ends on its tick.
-    EXPECT_TRUE(f.tmrMain.enabled());
+    // Nothing can rotate: nothing runs.
+    EXPECT_FALSE(f.tmrMain.enabled());
     EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Sequential"));
     EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Daily"));
 
@@ -583,6 +591,34 @@ TEST_F(SetupMenu, DisableTaglineShowsTheRotationOffAndBack) {
     EXPECT_TRUE(f.mnuSetupSequential.checked());
     EXPECT_TRUE(f.mnuSetupDaily.checked());
     EXPECT_TRUE(f.cmdTimer.enabled());
+}
+
+TEST_F(SetupMenu, WhileTheTaglineIsDisabledNoSetupChoiceShowsItOn) {
+    st.gNoTag = 1;
+    st.gFrequency = Frequency::Daily;
+    f.mnuSetupSequential.press();
+    f.mnuOptionsDisable.press();
+    ASSERT_EQ(st.gNoTag, 0);
+    t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"), QStringLiteral("3"));
+    t.dialogs.expectMsgBox(kHintText, 64, QStringLiteral("Select Frequency"));
+    for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupDaily, &f.mnuSetupVariable,
+                                &f.mnuSetupSequential, &f.mnuSetupOnLoad, &f.mnuSetupRandom}) {
+        SCOPED_TRACE(item->name().toStdString());
+        item->press();
+        expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Off"),
+                     QStringLiteral("Frequency = Off"));
+        EXPECT_FALSE(f.tmrMain.enabled());
+        EXPECT_FALSE(f.cmdTimer.enabled());
+        EXPECT_TRUE(f.mnuOptionsDisable.checked());
+    }
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_EQ(WhyNothingRotates(*t).why,
+              QStringLiteral("\"Disable Tagline\" is checked in the Options menu"));
+    // Enabled again: the choices made meanwhile run.
+    f.mnuOptionsDisable.press();
+    expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Random"),
+                 QStringLiteral("Frequency = On Load"));
+    EXPECT_EQ(WhyNothingRotates(*t).why, QString());
 }
 
 TEST_F(SetupMenu, DisableTaglineUnderStatic) {

@@ -210,6 +210,29 @@ TEST_F(Demo, ASavedVariableAsksForTheIntervalAgain) {
     EXPECT_EQ(stored("Interval"), QStringLiteral(" 12"));
 }
 
+TEST_F(Demo, ACancelledIntervalAfterwardsKeepsTheIntervalThatWasSet) {
+    t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"), QStringLiteral("1"));
+    f.mnuSetupVariable.press();
+    ASSERT_EQ(st.gInterval, 1);
+    startDemo();
+    // Stop Demo asks again; the box offers the interval in use, and the user cancels it.
+    t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"), QString());
+    t.dialogs.expectMsgBox(QStringLiteral("Wrong Interval, try again."), 1,
+                           QStringLiteral("Sorry! Try Again!"), mb::Cancel);
+    f.cmdTimer.press();
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_EQ(t.dialogs.offered(), (std::vector<QString>{QStringLiteral("5"), QStringLiteral("1")}));
+    EXPECT_EQ(st.gInterval, 1);
+    EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Variable"));
+    EXPECT_EQ(stored("Interval"), QStringLiteral(" 1"));
+    EXPECT_EQ(f.sbMain.panel(1), QStringLiteral("On"));
+    EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Stop Timer"));
+    // And it still rotates: a minute after the last change the tick changes the tagline.
+    at(t.clock.moment.addSecs(61));
+    tick();
+    EXPECT_EQ(st.gRecord, 4);
+}
+
 TEST_F(Demo, NoFrequencyToRestoreLeavesTheTimerStopped) {
     st.gFrequency = Frequency::None;
     t.dialogs.expectMsgBox(kHintText, 64, QStringLiteral("Select Frequency"));

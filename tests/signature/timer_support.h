@@ -1,8 +1,10 @@
 #pragma once
 // The rotation timer's tests share this: a run on a real tagline database and real signature files,
 // driven through the main window's form with a scripted clock.
+#include "signature/rotation.h"
 #include "signature/timer.h"
 #include "state/pathtools.h"
+#include "state/settings.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 
@@ -126,7 +128,7 @@ class RotationTimer : public ::testing::Test {
 
     void at(const QDateTime& moment) { t.clock.moment = moment; }
     void expectSigFileHolds(int record) {
-        EXPECT_EQ(bytesOf(sigPath), QStringLiteral("Jane Doe\r\nTagline %1\r\n").arg(record).toUtf8());
+        EXPECT_EQ(bytesOf(sigPath), QStringLiteral("Jane Doe\nTagline %1\n").arg(record).toUtf8());
     }
     QString stored(const char* key) {
         return t.settings.GetSetting(QStringLiteral("Pemlyn"), QStringLiteral("Settings"),

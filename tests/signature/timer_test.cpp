@@ -81,7 +81,7 @@ TEST_F(RotationTimer, AFailedDailySaveIsTriedAgainOnTheNextTick) {
     ASSERT_TRUE(QDir().mkpath(folder));
     tick();
     EXPECT_EQ(st.gLastChange, kToday.addDays(1));
-    EXPECT_EQ(bytesOf(t->gSig.SigFileName), QByteArray("Jane Doe\r\nTagline 6\r\n"));
+    EXPECT_EQ(bytesOf(t->gSig.SigFileName), QByteArray("Jane Doe\nTagline 6\n"));
     tick();
     EXPECT_EQ(st.gRecord, 6);
 }
@@ -103,8 +103,10 @@ TEST_F(RotationTimer, TheTaglineFunctionOffStopsTheAutomaticChange) {
     chooseSequentialDaily();
     f.mnuOptionsDisable.press();
     ASSERT_EQ(st.gNoTag, 0);
+    // Nothing can rotate, so nothing runs; a tick that came all the same changes nothing either.
+    EXPECT_FALSE(f.tmrMain.enabled());
     at(QDateTime(kToday.addDays(1), QTime(8, 0)));
-    tick();
+    f.tmrMain.tick();
     EXPECT_EQ(st.gRecord, 3);
     expectSigFileHolds(3);
     f.mnuOptionsDisable.press();
@@ -249,6 +251,48 @@ TEST_F(VariableTimer, AnyWrittenChangeStartsTheCountAgain) {
     tick();
     EXPECT_EQ(st.gRecord, 5);
     expectSigFileHolds(5);
+}
+
+TEST_F(RotationTimer, AWrongIntervalWithoutOneSetKeepsTheFrequencyBefore) {
+    chooseSequentialDaily();
+    st.gInterval = 0;
+    for (const char* entry : {"", "0", "abc"}) {
+        SCOPED_TRACE(entry);
+        t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"),
+                                 QString::fromUtf8(entry));
+        t.dialogs.expectMsgBox(QStringLiteral("Wrong Interval, try again."), 1,
+                               QStringLiteral("Sorry! Try Again!"), mb::Cancel);
+        f.mnuSetupVariable.press();
+        EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Daily"));
+        EXPECT_EQ(st.gInterval, 0);
+        EXPECT_TRUE(f.mnuSetupDaily.checked());
+        EXPECT_FALSE(f.mnuSetupVariable.checked());
+        EXPECT_EQ(f.sbMain.panel(1), QStringLiteral("On"));
+        EXPECT_TRUE(f.tmrMain.enabled());
+    }
+    // "Variable" stored without an interval (a damaged file): nothing can rotate, and nothing says "On".
+    st.gFrequency = Frequency::Variable;
+    ApplyRotationMode(*t);
+    EXPECT_EQ(f.sbMain.panel(1), QStringLiteral("Off"));
+    EXPECT_FALSE(f.tmrMain.enabled());
+    EXPECT_FALSE(f.cmdTimer.enabled());
+    EXPECT_EQ(WhyNothingRotates(*t).why, QStringLiteral("\"Variable\" has no interval of 1 to 59 minutes"));
+}
+
+TEST_F(VariableTimer, TheMomentOfTheLastChangeIsKeptAndCountedFromInTheNextRun) {
+    chooseInterval("10");
+    at(start.addSecs(10 * 60));
+    tick();
+    ASSERT_EQ(st.gRecord, 4);
+    // Kept at once with the settings, and read back by the next run.
+    EXPECT_EQ(stored("LastChangeTime"), start.addSecs(10 * 60).toUTC().toString(Qt::ISODate));
+    st.lastChangeTime = QDateTime();
+    LoadSettings(*t);
+    EXPECT_EQ(st.lastChangeTime, start.addSecs(10 * 60));
+    // The next run's first tick counts from there, not from its own start.
+    at(start.addSecs(20 * 60));
+    tick();
+    EXPECT_EQ(st.gRecord, 5);
 }
 
 TEST_F(VariableTimer, NoIntervalOrAClockPutBackChangesNothing) {

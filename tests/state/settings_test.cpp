@@ -86,6 +86,7 @@ class Settings : public ::testing::Test {
         s.gRecord = 77;
         s.gTerminate = 77;
         s.gSpawn = 77;
+        s.gWindowsLineEndings = 77;
         s.gSequencer = SequencerMode::fromText(QStringLiteral("junk"));
         s.gFrequency = FrequencyMode::fromText(QStringLiteral("junk"));
         s.gLastChange = QDate(1980, 1, 1);
@@ -108,6 +109,8 @@ class Settings : public ::testing::Test {
         EXPECT_EQ(s.gSpawn, 1);
         EXPECT_EQ(s.gSpawnProgram, PathParts{});
         EXPECT_EQ(t->gSig.DBFileName, t.home() + QStringLiteral("/Pemlyn32.mdb"));
+        // The platform's own line breaks: LF here.
+        EXPECT_EQ(s.gWindowsLineEndings, 0);
     }
 };
 
@@ -123,17 +126,42 @@ TEST_F(Settings, LoadsAndSavesTheKeysInTheirOwnOrders) {
     RecordingStore recording(ts.store);
     t->ports.settings = &recording;
     LoadSettings(*t);
-    EXPECT_EQ(recording.reads, (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date",
-                                            "Record", "Terminate", "Filename", "Alert", "Spawn", "Program"}));
+    // The twelve classic keys, then the line endings and the moment of the last change.
+    EXPECT_EQ(recording.reads,
+              (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date", "Record", "Terminate",
+                           "Filename", "Alert", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime"}));
     SaveSettings(*t);
-    EXPECT_EQ(recording.writes,
-              (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date", "DB",
-                           "Record", "Terminate", "Spawn", "Program"}));
-    EXPECT_EQ(recording.sectionWrites, 1) << "the twelve keys are written together";
+    EXPECT_EQ(recording.writes, (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer",
+                                             "Frequency", "Date", "DB", "Record", "Terminate", "Spawn",
+                                             "Program", "WindowsLineEndings", "LastChangeTime"}));
+    EXPECT_EQ(recording.sectionWrites, 1) << "the keys are written together";
     // A stored date is read twice: once to see that it is there, once to use it.
     recording.reads.clear();
     LoadSettings(*t);
     EXPECT_EQ(recording.reads.count(QStringLiteral("Date")), 2);
+}
+
+TEST_F(Settings, WindowsLineEndingsIsAFlagWithASignPosition) {
+    // clang-format off
+    const struct { const char* stored; int16_t flag; const char* written; } cases[] = {
+        {nullptr, 0, " 0"},   // absent: the platform's own, LF
+        {"-1", -1, "-1"},
+        {" 0", 0, " 0"},
+        {"1", 1, " 1"},
+        {"junk", 0, " 0"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "absent");
+        if (c.stored) {
+            put(QStringLiteral("WindowsLineEndings"), QString::fromLatin1(c.stored));
+        }
+        s.gWindowsLineEndings = 77;
+        LoadSettings(*t);
+        EXPECT_EQ(s.gWindowsLineEndings, c.flag);
+        SaveSettings(*t);
+        EXPECT_EQ(stored("WindowsLineEndings"), QString::fromLatin1(c.written));
+    }
 }
 
 struct StoredState {
@@ -554,7 +582,7 @@ TEST_F(Settings, SaveSettingsMenuStoresTheStateFromBeforeTheSignatureSave) {
 
     QFile f(sigFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("Body\r\nSecond tagline\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("Body\nSecond tagline\n"));
     EXPECT_EQ(s.gRecord, 2);
     EXPECT_EQ(s.gLastChange, QDate(2026, 3, 14));
     EXPECT_EQ(stored(QStringLiteral("Record")), QStringLiteral(" 0"));

@@ -1,6 +1,6 @@
 // The settings file as SaveSettings leaves it, byte for byte: how the settings are kept inside the
 // program may change, what a user's file holds for the same state must not. The expected files were
-// written by the program before its settings became one table.
+// written by the program before its settings became one table (with the keys added since).
 #include "state/settings.h"
 
 #include "support/temp_settings.h"
@@ -63,6 +63,8 @@ TEST_F(SettingsFile, EveryKeySetIsWrittenAsBefore) {
     s.gTerminate = 0;
     s.gSpawn = 0;
     s.gSpawnProgram = SplitPath(QStringLiteral("/usr/bin/thunderbird"));
+    s.gWindowsLineEndings = True;
+    s.lastChangeTime = QDateTime(QDate(2026, 3, 14), QTime(8, 5), Qt::UTC);
     SaveSettings(*t);
 
     const QByteArray written = readAll(ts.filePath());

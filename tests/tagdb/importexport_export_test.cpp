@@ -56,7 +56,7 @@ TEST_F(ImportExportOut, ExportWritesEitherOrderAndTheFileImportsBackToTheSameSet
     // An existing file is replaced only when the user says so.
     t.dialogs.expectShowOpen([&](CommonDialogState& d) { d.FileName = list; });
     t.dialogs.expectMsgBox(list + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-                           mb::OkCancel + mb::Exclamation, kExportTitle, mb::Cancel);
+                           mb::YesNo + mb::Exclamation + mb::DefaultButton2, kExportTitle, mb::No);
     f.mnuDBExport.press();
     EXPECT_TRUE(t.dialogs.done());
 

@@ -148,7 +148,7 @@ TEST_F(MainWindowControls, MenuBarHoldsTheFiveMenusAndNeverThePopUps) {
     }
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("&File"), QStringLiteral("&Database"), QStringLiteral("&Setup"),
-                           QStringLiteral("Options"), QStringLiteral("&Help")}));
+                           QStringLiteral("&Options"), QStringLiteral("&Help")}));
     EXPECT_EQ(actionFor(form().cmnuReload), nullptr);
     EXPECT_EQ(actionFor(form().IconFunction(1)), nullptr);
 
@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, ChangeTagNowChangesAndWritesTheTaglineAlsoWithStatic) {
               QStringLiteral("Jo\nthree"));
     QFile file(sigFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("Jo\r\nthree\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("Jo\nthree\n"));
     EXPECT_EQ(t->state.gRecord, 3);
 }
 
