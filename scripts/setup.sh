@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           libsqlite3-dev sqlite3 libicu-dev libgtest-dev libbenchmark-dev mdbtools-dev
           fortune-mod fortunes-min
-          fonts-dejavu-core xvfb xauth)
+          fonts-dejavu-core xvfb xauth groff-base man-db)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,8 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null || { echo "install failed"; exit 1; }
 status=0
 program=$(find "$prefix" -path '*/pemlyn/pemlyn' -type f)
-for wanted in bin/pemlyn share/applications/pemlyn.desktop share/icons/hicolor/scalable/apps/pemlyn.svg; do
+for wanted in bin/pemlyn share/applications/pemlyn.desktop share/icons/hicolor/scalable/apps/pemlyn.svg \
+              share/man/man1/pemlyn.1 share/bash-completion/completions/pemlyn; do
     [ -e "$prefix/$wanted" ] || { echo "missing: $wanted"; status=1; }
 done
 [ -n "$program" ] || { echo "missing: the program folder"; exit 1; }
@@ -20,6 +21,9 @@ done
 version=$("$prefix/bin/pemlyn" --version) || status=1
 [ "$version" = "pemlyn 1.0.3" ] || { echo "--version said: $version"; status=1; }
 grep -q '^Exec=pemlyn$' "$prefix/share/applications/pemlyn.desktop" || { echo "menu entry without Exec"; status=1; }
+# The installed page is the one man finds under the prefix.
+MANPATH="$prefix/share/man" man -w pemlyn 2>/dev/null | grep -q "^$prefix/share/man/man1/pemlyn.1" ||
+    { echo "man does not find the installed page"; status=1; }
 # The installed program finds its windows beside itself: a first start paints its main window.
 home=$prefix/home
 mkdir -p "$home"

@@ -1,8 +1,8 @@
 #pragma once
 // Closing: the main window's unload with its close warning, ExitProgram (save, launch the mail
 // reader, end), and the two "Spawning Options" items that choose what is launched.
-#include "app/appcontext.h"
 #include "forms/dialogforms.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 
@@ -13,6 +13,14 @@ void frmMain_Unload(AppContext& app, int* cancel);
 // Saves the settings, launches the configured program when asked to, and ends the program at once.
 // Returns only when it refuses: while the demonstration runs.
 void ExitProgram(AppContext& app);
+
+// The session is ending (a signal, the desktop's logout): keeps the settings as an unload does,
+// without the close warning and without launching anything, and ends the program. The modes the
+// demonstration stood in for are the ones kept. Before the settings were read, nothing is written.
+void EndSession(AppContext& app);
+// The desktop asks to keep what is open before the session ends: the settings, as EndSession
+// keeps them; the program goes on.
+void KeepForSessionEnd(AppContext& app);
 
 // The warning window.
 extern const QString kCloseWarningText;

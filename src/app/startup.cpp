@@ -1,9 +1,10 @@
 #include "app/startup.h"
 
-#include "app/settings.h"
 #include "forms/formplacement.h"
 #include "signature/rotation.h"
 #include "signature/timer.h"
+#include "state/commandline.h"
+#include "state/settings.h"
 #include "tagdb/starter.h"
 
 #include <QDir>
@@ -20,10 +21,6 @@ const QString kInstructionsText =
 
 namespace {
 
-bool is(const QString& text, const char* word) {
-    return text == QLatin1String(word);
-}
-
 // The "On Load" marks: only the chosen frequency, the sequencer whose caption is stored, and the
 // Options marks from their flags.
 void showOnLoadMarks(AppContext& app) {
@@ -33,15 +30,20 @@ void showOnLoadMarks(AppContext& app) {
     f.mnuSetupDaily.setChecked(false);
     f.mnuSetupVariable.setChecked(false);
     f.mnuSetupOnLoad.setChecked(true);
-    for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupSequential, &f.mnuSetupStatic}) {
-        item->setChecked(item->caption() == st.gSequencer);
-    }
-    f.mnuOptionsWarn.setChecked(st.gAlert == 0);
-    f.mnuOptionsTerm.setChecked(st.gTerminate == 0);
-    f.mnuOptionsDisable.setChecked(st.gNoTag == 0);
+    f.mnuSetupRandom.setChecked(st.gSequencer == Sequencer::Random);
+    f.mnuSetupSequential.setChecked(st.gSequencer == Sequencer::Sequential);
+    f.mnuSetupStatic.setChecked(st.gSequencer == Sequencer::Static);
+    f.mnuOptionsWarn.setChecked(st.warnOnClose());
+    f.mnuOptionsTerm.setChecked(st.terminateAfterChange());
+    f.mnuOptionsDisable.setChecked(!st.taglineOn());
 }
 
 }  // namespace
+
+void SetCachePaths(AppContext& app) {
+    app.state.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
+    app.state.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
+}
 
 void frmMain_Load(AppContext& app) {
     FrmMain& f = app.frmMain;
@@ -51,8 +53,7 @@ void frmMain_Load(AppContext& app) {
     // make it vanish (factor 0) on screens more than twice its height.
     QDir::setCurrent(app.programDir);
     app.gSig.DBIsOpen = 0;
-    st.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
-    st.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
+    SetCachePaths(app);
 
     if (app.instance().PrevInstance()) {
         app.dialogs().MsgBox(QStringLiteral("Sorry, you can only have one instance ") +
@@ -69,6 +70,10 @@ void frmMain_Load(AppContext& app) {
     f.TrayIcon1.setText(QStringLiteral("Ostrel's Signature Generator"));
 
     LoadSettings(app);
+    if (!st.lastChangeTime.isValid()) {
+        // No change known yet: "Variable" counts from this start.
+        st.lastChangeTime = app.clock().now();
+    }
 
     const QString& sigFile = app.gSig.SigFileName;
     if (!sigFile.isEmpty() && sigFile != QLatin1String("unknown value")) {
@@ -82,13 +87,14 @@ void frmMain_Load(AppContext& app) {
     app.gSig.ReadTag();
     app.gSig.StripSig();
 
-    f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
+    f.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
+    f.mnuOptionsCrLf.setChecked(st.gWindowsLineEndings != 0);
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
 
     f.setCaption(QStringLiteral("Ostrel's Signature Generator"));
 
-    if (!is(st.gSequencer, "Static")) {
+    if (st.gSequencer != Sequencer::Static) {
         f.tmrMain.setEnabled(false);
         f.tmrMain.setInterval(500);
         f.tmrMain.setEnabled(true);
@@ -112,20 +118,28 @@ void frmMain_Load(AppContext& app) {
     f.txtTaglineEdit.setText(QString());
     f.sbTop.setPanel(2, QStringLiteral("DB =  ") + app.gSig.DBFileName);
 
-    if (!is(st.gFrequency, "On Load")) {
+    // With the tagline disabled nothing rotates at start-up either: the window says so, and a
+    // command-line run stays for it like one with "Static".
+    if (st.gFrequency != Frequency::OnLoad || !st.taglineOn()) {
         ApplyRotationMode(app);
         return;
     }
     f.sbMain.setPanel(1, QStringLiteral("Off"));
-    f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
-    f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency);
+    f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
+    f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency.text());
     showOnLoadMarks(app);
     f.tmrMain.setEnabled(false);
     f.cmdTimer.setEnabled(true);
     f.cmdTimer.setCaption(QStringLiteral("Start Timer"));
-    // With the tagline function off the window shows the rotation as off: no change, as on a tick.
-    const bool changed = st.gNoTag != 0 && ChangeAndSaveTag(app);
-    UnloadAfterRotation(app, changed);
+    if (ChangeAndSaveTag(app)) {
+        // Kept at once: a session that ends this run by a signal must not lose the change.
+        SaveSettings(app);
+    }
+    // A normal start always shows its window, "Terminate after changing tagline" or not: only a
+    // timed change ends the program by that option, so the user can always reach the menus.
+    if (IsCommandLineRun(st.commandLine)) {
+        f.unload();
+    }
 }
 
 }  // namespace pemlyn

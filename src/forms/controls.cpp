@@ -29,8 +29,25 @@ void ControlState::setText(const QString& text) {
     }
 }
 
+namespace {
+int runningHandlers = 0;
+}  // namespace
+
+int RunningHandlers() {
+    return runningHandlers;
+}
+
+HandlerScope::HandlerScope() {
+    ++runningHandlers;
+}
+
+HandlerScope::~HandlerScope() {
+    --runningHandlers;
+}
+
 void ClickableState::press() {
     if (onClick) {
+        const HandlerScope running;
         onClick();
     }
 }
@@ -61,9 +78,15 @@ void TextBoxState::setSelection(int start, int length) {
 }
 
 void TextBoxState::setTextFromUser(const QString& text) {
-    const QSignalBlocker block(this);
-    setText(text);
-    setSelection(selStart_, selLength_);
+    const bool changedText = text != this->text();
+    {
+        const QSignalBlocker block(this);
+        setText(text);
+        setSelection(selStart_, selLength_);
+    }
+    if (changedText && onChange) {
+        onChange();
+    }
 }
 
 MenuItemState::MenuItemState(QString name, QString caption, QObject* parent)
@@ -123,6 +146,7 @@ void FormState::setCaption(const QString& caption) {
 }
 
 void FormState::setVisible(bool on) {
+    shown_ = shown_ || on;
     if (visible_ != on) {
         visible_ = on;
         emit changed();

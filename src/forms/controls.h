@@ -84,6 +84,9 @@ class TextBoxState : public ControlState {
     // Called by the widget binding when the user typed: no echo back to the widget.
     void setTextFromUser(const QString& text);
 
+    // The user changed the text (typing, pasting): the Change event.
+    std::function<void()> onChange;
+
     // Right mouse press (button 2) and the like: the widget reports the press here.
     std::function<void(int button)> onMouseDown;
 
@@ -116,6 +119,18 @@ class MenuItemState : public ClickableState {
     std::vector<MenuItemState*> items_;
 };
 
+// How many click and timer handlers are running now, nested ones included: 0 while the program
+// waits for the user. Work that comes from outside (a request of another process) waits for 0.
+int RunningHandlers();
+
+class HandlerScope {
+  public:
+    HandlerScope();
+    ~HandlerScope();
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
 class TimerState : public ControlState {
     Q_OBJECT
   public:
@@ -125,6 +140,7 @@ class TimerState : public ControlState {
     std::function<void()> onTimer;
     void tick() {
         if (onTimer) {
+            const HandlerScope running;
             onTimer();
         }
     }
@@ -158,6 +174,8 @@ class FormState : public QObject {
     void setCaption(const QString& caption);
     bool visible() const { return visible_; }
     void setVisible(bool on);
+    // Whether the window has been visible at any time (hidden in the tray since, perhaps).
+    bool hasBeenShown() const { return shown_; }
     WindowState windowState() const { return windowState_; }
     void setWindowState(WindowState state);
     double left() const { return left_; }
@@ -197,6 +215,7 @@ class FormState : public QObject {
     QString name_;
     QString caption_;
     bool visible_ = false;
+    bool shown_ = false;
     bool loaded_ = false;
     WindowState windowState_ = WindowState::Normal;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;

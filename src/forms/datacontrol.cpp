@@ -47,6 +47,20 @@ void DataControlState::MoveLast() {
     }
 }
 
+void DataControlState::MoveTo(const QString& tagText) {
+    if (!recordset_) {
+        return;
+    }
+    const std::shared_ptr<engine::Recordset> probe = recordset_->Clone();
+    probe->setIndex(QStringLiteral("PrimaryKey"));
+    probe->Seek(QStringLiteral("="), tagText);
+    if (probe->NoMatch()) {
+        return;
+    }
+    recordset_->Seek(QStringLiteral("="), tagText);
+    emit repositioned();
+}
+
 // Like the classic data control: the arrows stop on the first and last record.
 void DataControlState::MovePrevious() {
     if (!recordset_) {

@@ -29,6 +29,8 @@ class DataControlState : public ControlState {
     void MovePrevious();
     void MoveNext();
     void MoveLast();
+    // To the record with this "TagText" (letter case ignored); stays where it was when there is none.
+    void MoveTo(const QString& tagText);
 
   signals:
     // The data now comes from another file or was re-read.

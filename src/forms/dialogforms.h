@@ -15,7 +15,10 @@ class FrmSig : public FormState {
         setSize(design::frmSig.width, design::frmSig.height);
         cmdSig[0].setCaption(QStringLiteral("Done"));
         cmdSig[1].setCaption(QStringLiteral("Cancel"));
+        // The text is there to choose from, not to edit: Enter means "Done".
+        txtBox.setLocked(true);
     }
+    ClickableState* defaultButton() override { return &cmdSig[0]; }
     LabelState lblInstructions{QStringLiteral("lblInstructions")};
     TextBoxState txtBox{QStringLiteral("txtBox")};
     ButtonState cmdSig[2] = {ButtonState{QStringLiteral("cmdSig")}, ButtonState{QStringLiteral("cmdSig")}};

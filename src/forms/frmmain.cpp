@@ -36,6 +36,8 @@ FrmMain::FrmMain(QObject* parent)
                                     QStringLiteral("Terminate after changing tagline"))),
       mnuOptionsDisable(
           mnuOptions.add(QStringLiteral("mnuOptionsDisable"), QStringLiteral("Disable Tagline"))),
+      mnuOptionsCrLf(
+          mnuOptions.add(QStringLiteral("mnuOptionsCrLf"), QStringLiteral("Windows Line Endings"))),
       mnuOptionsSpawn(mnuOptions.add(QStringLiteral("mnuOptionsSpawn"), QStringLiteral("Spawning Options"))),
       mnuOptionsSpawnConfig(mnuOptionsSpawn.add(QStringLiteral("mnuOptionsSpawnConfig"),
                                                 QStringLiteral("Spawn not Configured"))),
@@ -77,6 +79,7 @@ FrmMain::FrmMain(QObject* parent)
     cmdCancel.setCaption(QStringLiteral("&Cancel"));
     cmdVariable.setCaption(QStringLiteral("&Save"));
     cmdDelete.setCaption(QStringLiteral("&Delete"));
+    lblTagCount.setVisible(false);
     tmrMain.setEnabled(false);
     tmrMain.setInterval(65000);
     mnuSetupStatic.setChecked(true);
@@ -102,7 +105,8 @@ FrmMain::FrmMain(QObject* parent)
                                                     {&mnuDBExport, 402},
                                                     {&sbMain, 500},
                                                     {&mnuOptionsSpawnConfig, 601},
-                                                    {&mnuOptionsSpawnMe, 602}};
+                                                    {&mnuOptionsSpawnMe, 602},
+                                                    {&mnuOptionsCrLf, 603}};
     for (const auto& [control, topic] : topics) {
         control->setHelpContextId(topic);
     }
@@ -127,6 +131,7 @@ std::vector<ControlState*> FrmMain::controls() {
             &cmdCancel,
             &cmdVariable,
             &cmdDelete,
+            &lblTagCount,
             &sbTop,
             &sbMain,
             &tmrMain,

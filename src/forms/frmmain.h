@@ -35,6 +35,8 @@ class FrmMain : public FormState {
     ButtonState cmdCancel{QStringLiteral("cmdCancel")};
     ButtonState cmdVariable{QStringLiteral("cmdVariable")};
     ButtonState cmdDelete{QStringLiteral("cmdDelete")};
+    // How many of the 255 characters the text being added or edited takes.
+    LabelState lblTagCount{QStringLiteral("lblTagCount")};
 
     StatusBarState sbTop{QStringLiteral("sbTop"), 2};
     StatusBarState sbMain{QStringLiteral("sbMain"), 5};
@@ -46,7 +48,7 @@ class FrmMain : public FormState {
     MenuItemState mnuFile{QStringLiteral("mnuFile"), QStringLiteral("&File")};
     MenuItemState mnuDB{QStringLiteral("mnuDB"), QStringLiteral("&Database")};
     MenuItemState mnuSetup{QStringLiteral("mnuSetup"), QStringLiteral("&Setup")};
-    MenuItemState mnuOptions{QStringLiteral("mnuOptions"), QStringLiteral("Options")};
+    MenuItemState mnuOptions{QStringLiteral("mnuOptions"), QStringLiteral("&Options")};
     MenuItemState mnuHelp{QStringLiteral("mnuHelp"), QStringLiteral("&Help")};
     MenuItemState cmnuContext{QStringLiteral("cmnuContext"), QStringLiteral("Context Menu")};
     MenuItemState mnuHolder{QStringLiteral("mnuHolder"), QStringLiteral("Holder")};
@@ -86,6 +88,7 @@ class FrmMain : public FormState {
     MenuItemState& mnuOptionsWarn;
     MenuItemState& mnuOptionsTerm;
     MenuItemState& mnuOptionsDisable;
+    MenuItemState& mnuOptionsCrLf;
     MenuItemState& mnuOptionsSpawn;
     MenuItemState& mnuOptionsSpawnConfig;
     MenuItemState& mnuOptionsSpawnMe;
@@ -107,9 +110,6 @@ class FrmMain : public FormState {
     // The tray menu's control array, indexes 1 to 7.
     MenuItemState& IconFunction(int index) { return *mnuHolder.items().at(static_cast<size_t>(index - 1)); }
 
-    // Keep the modes while the demonstration runs; empty otherwise.
-    QString savedFrequency;
-    QString savedSequencer;
     // Whether the tagline editor's cmdVariable was enabled when the demonstration started.
     bool savedVariableEnabled = false;
 

@@ -7,11 +7,7 @@
 
 #include <cstdio>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -26,11 +22,7 @@ void writeToStandardError(const QString& line) {
 }
 
 bool standardErrorIsTerminal() {
-#ifdef Q_OS_WIN
-    return _isatty(_fileno(stderr)) != 0;
-#else
     return ::isatty(STDERR_FILENO) != 0;
-#endif
 }
 
 void rewriteOnStandardError(const QString& text, bool last) {
@@ -138,6 +130,10 @@ void ConsoleDialogs::PopupMenu(MenuItemState&, int) {}
 void ConsoleDialogs::EnterWhatsThisMode() {}
 
 std::unique_ptr<Progress> ConsoleDialogs::ShowProgress(const QString& text, const QString& title) {
+    if (!progressShown_) {
+        return std::make_unique<ConsoleProgress>(
+            QString(), [](const QString&) {}, std::chrono::milliseconds::max(), false);
+    }
     return std::make_unique<ConsoleProgress>(Line(title, text), write_, progressDelay_,
                                              progressOnTerminal_ && ownWriter_);
 }

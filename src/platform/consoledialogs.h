@@ -37,6 +37,8 @@ class ConsoleDialogs : public Dialogs {
     // How long work may run before its progress is shown; whether progress is written to a terminal.
     void setProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
     void setProgressOnTerminal(bool terminal) { progressOnTerminal_ = terminal; }
+    // Off: no progress line at all (the user asked for quiet).
+    void setProgressShown(bool shown) { progressShown_ = shown; }
 
     // The one line for a box.
     static QString Line(const QString& title, const QString& text);
@@ -46,6 +48,7 @@ class ConsoleDialogs : public Dialogs {
     bool ownWriter_ = false;
     std::chrono::milliseconds progressDelay_{500};
     bool progressOnTerminal_ = false;
+    bool progressShown_ = true;
 };
 
 }  // namespace pemlyn

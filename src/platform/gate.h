@@ -2,8 +2,8 @@
 // The window system on demand. Nothing of the toolkit is loaded until a window or a box must really
 // be shown; then the widgets module is loaded (or, where the widgets are linked in, called) and
 // brings the toolkit up. Where no display can be opened, boxes go to standard error instead.
-#include "app/windowsystem.h"
 #include "platform/consoledialogs.h"
+#include "state/windowsystem.h"
 
 #include <QString>
 
@@ -56,6 +56,8 @@ class GateDialogs : public Dialogs {
     std::unique_ptr<Progress> ShowProgress(const QString& text, const QString& title) override;
     int ChooseItem(const QString& prompt, const QString& title, const QStringList& items) override;
 
+    // The boxes of a run without a display.
+    ConsoleDialogs& console() { return console_; }
     // Whether an error box (with the stop icon) has been shown in this run.
     bool errorShown() const { return errorShown_; }
 

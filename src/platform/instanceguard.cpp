@@ -8,13 +8,11 @@
 
 #include <QLockFile>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
 
 namespace pemlyn {
 
@@ -44,7 +42,6 @@ bool LockFileInstanceGuard::PrevInstance() {
         return other_;
     }
     asked_ = true;
-#ifndef Q_OS_WIN
     // Not inherited by the mail reader the program may start: the lock ends with this process.
     const QByteArray native = QFile::encodeName(path_);
     int fd = -1;
@@ -66,22 +63,15 @@ bool LockFileInstanceGuard::PrevInstance() {
         return other_;
     }
     fd_ = fd;
-#else
-    lock_ = std::make_unique<QLockFile>(path_);
-    lock_->setStaleLockTime(0);
-    other_ = !lock_->tryLock(0) && lock_->error() == QLockFile::LockFailedError;
-#endif
     return other_;
 }
 
 void LockFileInstanceGuard::release() {
-#ifndef Q_OS_WIN
     if (fd_ >= 0) {
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
         fd_ = -1;
     }
-#endif
     if (lock_) {
         lock_->unlock();
     }

@@ -1,26 +1,33 @@
 #include "platform/program.h"
 
-#include "app/appcontext.h"
-#include "app/commandline.h"
+#include "app/closing.h"
+#include "app/printsig.h"
+#include "app/settingscommands.h"
 #include "app/transfer.h"
 #include "app/wiring.h"
 #include "forms/formplacement.h"
 #include "platform/clock.h"
+#include "platform/endsignals.h"
 #include "platform/eventpump.h"
 #include "platform/gate.h"
+#include "platform/handoff.h"
 #include "platform/instanceguard.h"
 #include "platform/launcher.h"
 #include "platform/random.h"
 #include "platform/settingsstore.h"
 #include "platform/timerdriver.h"
 #include "platform/windowless.h"
+#include "signature/rotation.h"
+#include "state/appcontext.h"
+#include "state/commandline.h"
 
 #include <QFile>
 #include <QStringList>
+#include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <optional>
 
 namespace pemlyn {
 
@@ -44,10 +51,34 @@ QStringList argumentWords(int argc, char** argv) {
     return words;
 }
 
+void writeOnStandardOutput(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
 void sayOnStandardOutput(const QString& text) {
     const QByteArray bytes = text.toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+void writeToStandardOutput(const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Everything on standard input, up to `limit` bytes.
+QByteArray readStandardInput(qint64 limit) {
+    QByteArray bytes;
+    char block[65536];
+    while (bytes.size() < limit) {
+        const size_t got = std::fread(block, 1, sizeof block, stdin);
+        if (got == 0) {
+            break;
+        }
+        bytes.append(block, static_cast<qsizetype>(got));
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -63,14 +94,12 @@ QString NeedsDesktopMessage() {
         "reader).");
 }
 
-QString NothingToRotateMessage(const QString& settingsFile) {
+QString NothingToRotateMessage(const NoRotation& reason, const QString& settingsFile) {
     return QStringLiteral(
-               "Pemlyn: the tagline is not set to rotate (\"Static\" in the Setup menu, or \"Disable "
-               "Tagline\" in the Options menu), so this run waits in its main window, and no display "
-               "could be opened.\n"
-               "Pemlyn: choose a sequencer and \"On Load\" or \"Daily\" in the Setup menu, or set "
-               "Sequencer=Random and Frequency=On Load under [Settings] in ") +
-           settingsFile + QStringLiteral(".");
+               "Pemlyn: the tagline is not set to rotate (%1), so this run waits in its main window, "
+               "and no display could be opened.\n"
+               "Pemlyn: %2, or set %3 under [Settings] in %4.")
+        .arg(reason.why, reason.inMenus, reason.inSettings, settingsFile);
 }
 
 QString UsageText() {
@@ -79,9 +108,23 @@ QString UsageText() {
     if (programDir.isEmpty()) {
         programDir = QStringLiteral("~/.local/share/Pemlyn (or $PEMLYN_HOME)");
     }
+    qsizetype column = 0;
+    for (const SettingsKey& key : SettingsKeys()) {
+        column = std::max(column, key.name.size() + 2);
+    }
+    QString keys;
+    for (const SettingsKey& key : SettingsKeys()) {
+        keys += QStringLiteral("  ") + key.name.leftJustified(column) +
+                (key.values.isEmpty() ? QStringLiteral("(kept by the program: printed, never set)")
+                                      : key.values) +
+                QLatin1Char('\n');
+    }
     return QStringLiteral(
                "Usage: pemlyn [start | unload]\n"
-               "       pemlyn --import FILE | --export FILE\n"
+               "       pemlyn --import SOURCE... [--table NAME] [--column NAME] [--quiet]\n"
+               "       pemlyn --export FILE [--quiet]\n"
+               "       pemlyn --settings | --set KEY=VALUE...\n"
+               "       pemlyn --print [--next]\n"
                "       pemlyn --check [FILE]\n"
                "       pemlyn --help | --version\n"
                "\n"
@@ -90,22 +133,19 @@ QString UsageText() {
                "\n"
                "  (nothing)  open the main window (needs a desktop session)\n"
                "  unload     rotate the tagline as the settings say, write the signature file, and end;\n"
-               "             needs no display: for autostart, cron or a systemd timer\n"
+               "             needs no display: for autostart, cron or a systemd timer; silent when all\n"
+               "             went well\n"
                "  start      the same, and start the configured mail reader on the way out\n"
                "The word must be the whole command line, in any letter case.\n"
                "\n"
-               "  --import FILE  add the taglines of FILE to the tagline database the settings name:\n"
-               "                 a legacy Jet database (.mdb), a fortune file or a text list (one\n"
-               "                 tagline a line); duplicates, empty ones and ones longer than 255\n"
-               "                 characters are skipped; all or nothing\n"
-               "  --export FILE  write the taglines of that database to FILE in the order of their\n"
-               "                 record numbers: a text list when FILE ends in .txt, otherwise a\n"
-               "                 fortune file (run strfile on it for fortune's index)\n"
-               "Both need no display, show a progress line on standard error and print a summary.\n"
-               "  --check [FILE] check that database (or FILE) as Pemlyn opens it, with SQLite's own\n"
-               "                 integrity check; indexes out of order are rebuilt, and taglines\n"
-               "                 that differ from another only in letter case go to NAME.duplicates.txt\n"
-               "                 beside it; exit 0 sound or repaired, 1 damaged (nothing changed)\n"
+               "Options (none needs a display; none opens a window):\n") +
+           OptionsHelp() +
+           QStringLiteral(
+               "For mutt: set signature=\"pemlyn --print --next|\"\n"
+               "\n"
+               "Settings (--settings prints them, --set changes them):\n") +
+           keys +
+           QStringLiteral(
                "\n"
                "Files:\n"
                "  program directory  %1\n"
@@ -115,8 +155,11 @@ QString UsageText() {
                "Exit status:\n"
                "  0  the run ended normally\n"
                "  1  an error was reported on the way, or the main window was needed and no display\n"
-               "     could be opened\n")
-        .arg(programDir, settingsFile);
+               "     could be opened\n"
+               "  2  the command line was not understood, or --set refused a value (nothing changed)\n"
+               "\n"
+               "The manual page pemlyn(1) says more, with examples for cron and systemd.\n")
+               .arg(programDir, settingsFile);
 }
 
 QString VersionLine() {
@@ -127,25 +170,29 @@ QString VersionLine() {
 }
 
 int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
-#ifndef Q_OS_WIN
     // A write past the file-size limit (ulimit -f) fails with its number (61) and is reported like a
     // full disk, instead of ending the program in the middle of a write.
     std::signal(SIGXFSZ, SIG_IGN);
-#endif
     const QString commandLine = ArgumentText(argc, argv);
-    // Asked of every command-line program; nothing is started, read or written for them.
-    if (commandLine == QLatin1String("--help") || commandLine == QLatin1String("-h")) {
-        const QByteArray text = UsageText().toLocal8Bit();
-        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-        return 0;
+    const CommandLineRequest request = ParseCommandLine(argumentWords(argc, argv));
+    using Action = CommandLineRequest::Action;
+    // Nothing is started, read or written for these.
+    switch (request.action) {
+        case Action::UsageError:
+            sayOnStandardError(UsageErrorText(request.error));
+            return 2;
+        case Action::Help: {
+            const QByteArray text = UsageText().toLocal8Bit();
+            std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+            return 0;
+        }
+        case Action::Version:
+            sayOnStandardOutput(VersionLine());
+            return 0;
+        default:
+            break;
     }
-    if (commandLine == QLatin1String("--version")) {
-        const QByteArray text = VersionLine().toLocal8Bit() + '\n';
-        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-        return 0;
-    }
-    const std::optional<TransferRequest> transfer = ParseTransferArguments(argumentWords(argc, argv));
-    const bool commandLineRun = IsCommandLineRun(commandLine);
+    const bool commandLineRun = request.action == Action::Rotate;
     const QString programDir = ResolveProgramDir();
 
     WindowSystemGate gate(argc, argv, programDir, linked);
@@ -174,21 +221,51 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     shell.beforeEnd = {[&app] { app.gSig.CloseDB(); }, [&instance] { instance.release(); }};
     WireApplication(app);
 
-    if (transfer) {
+    if (request.action != Action::Window && request.action != Action::Rotate) {
         // For scripts: boxes are lines on standard error, whether there is a display or not.
         gate.stayWindowless();
-        const int status = RunTransfer(app, *transfer, sayOnStandardOutput);
+        dialogs.console().setProgressShown(!request.quiet);
+        int status = 0;
+        switch (request.action) {
+            case Action::Import:
+            case Action::Export:
+            case Action::Check:
+                status = RunTransfer(app, request,
+                                     {sayOnStandardOutput, writeToStandardOutput, readStandardInput});
+                break;
+            case Action::Settings:
+                for (const QString& line : SettingsLines(app)) {
+                    sayOnStandardOutput(line);
+                }
+                break;
+            case Action::Set:
+                status = SetSettings(app, request.assignments, sayOnStandardError);
+                break;
+            case Action::Print:
+                // For mail programs: the answer of a running window within a second.
+                status = RunPrint(
+                    app, PrintRequest{request.next},
+                    [&programDir] { return AskRunningInstance(programDir, 1000); }, writeOnStandardOutput,
+                    sayOnStandardError);
+                break;
+            default:
+                break;
+        }
         return shell.ExitStatus(status);
     }
 
     // A normal start shows its window: bring the window system up first, so that the load places
     // the window on the real screen and its boxes open as they will later.
+    // From the moment a window can be shown, the end of the session keeps what the run holds.
+    std::optional<EndOnSignals> endOnSignals;
+    auto endCleanlyOnSignals = [&] { endOnSignals.emplace([&app] { EndSession(app); }); };
     if (!commandLineRun) {
         WindowSystem* system = gate.open();
         if (!system) {
             sayOnStandardError(NeedsDesktopMessage());
             return 1;
         }
+        endCleanlyOnSignals();
         system->createMainWindow(app);
     }
 
@@ -202,10 +279,12 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
         WindowSystem* system = gate.open();
         if (!system) {
             // A command-line run only stays when it had nothing to tick: say why, not just "no display".
-            const bool nothingToRotate = commandLineRun && !app.frmMain.tmrMain.enabled();
-            sayOnStandardError(nothingToRotate
-                                   ? NothingToRotateMessage(settings.filePath(QStringLiteral("Pemlyn")))
-                                   : NeedsDesktopMessage());
+            const NoRotation reason = WhyNothingRotates(app);
+            const bool nothingToRotate =
+                commandLineRun && !app.frmMain.tmrMain.enabled() && !reason.why.isEmpty();
+            sayOnStandardError(
+                nothingToRotate ? NothingToRotateMessage(reason, settings.filePath(QStringLiteral("Pemlyn")))
+                                : NeedsDesktopMessage());
             status = 1;
         } else {
             if (commandLineRun) {
@@ -213,9 +292,24 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
                 // Placed while no screen was known: place it on the real one.
                 CenterForm(app.frmMain, 0, app.screen());
             }
+            if (!endOnSignals) {
+                endCleanlyOnSignals();
+            }
             QtTimerDriver timer(app.frmMain.tmrMain);
+            // "pemlyn --print --next" asks this window for the change; it answers only while it waits
+            // for the user (inside the main loop, no box or dialog open).
+            const int mainLoopLevel = QThread::currentThread()->loopLevel() + 1;
+            HandOffServer handOff(programDir, [&app, mainLoopLevel] {
+                return ChangeTagForPrint(app, QThread::currentThread()->loopLevel() <= mainLoopLevel);
+            });
+            // The program usually ends from inside the loop, past every destructor.
+            shell.beforeEnd.push_back([socket = HandOffSocketPath(programDir)] { QFile::remove(socket); });
             app.frmMain.setVisible(true);
             system->exec();
+            if (app.frmMain.isLoaded()) {
+                // The window system quit under the window (the desktop's session ended).
+                EndSession(app);
+            }
         }
     }
     gate.close();

@@ -1,7 +1,7 @@
 #include "platform/settingsstore.h"
 
 #include "core/error.h"
-#include "signature/textfiles.h"
+#include "core/textfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,13 +11,11 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
 
 namespace pemlyn {
 
@@ -48,7 +46,6 @@ bool isPlainFileOrNone(const QString& path) {
 class SettingsLock {
   public:
     explicit SettingsLock(const QString& lockFile) {
-#ifndef Q_OS_WIN
         fd_ = ::open(QFile::encodeName(lockFile).constData(),
                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (fd_ < 0) {
@@ -68,16 +65,11 @@ class SettingsLock {
             }
             ::usleep(kPauseMicroseconds);
         }
-#else
-        Q_UNUSED(lockFile);
-#endif
     }
     ~SettingsLock() {
-#ifndef Q_OS_WIN
         if (fd_ >= 0) {
             ::close(fd_);
         }
-#endif
     }
     SettingsLock(const SettingsLock&) = delete;
     SettingsLock& operator=(const SettingsLock&) = delete;
@@ -142,8 +134,8 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
             throw PemlynError(err::PathFileAccess, QStringLiteral("no scratch folder"));
         }
         const QString copy = scratch.filePath(QStringLiteral("settings.ini"));
-        const QByteArray old = QFileInfo::exists(path) ? ReadWholeFile(path) : QByteArray();
-        WriteWholeFile(copy, old);
+        const QByteArray old = QFileInfo::exists(path) ? ReadFileBytes(path) : QByteArray();
+        WriteFileBytes(copy, old);
         {
             QSettings settings(copy, QSettings::IniFormat);
             settings.beginGroup(section);
@@ -157,11 +149,11 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
                 throw PemlynError(err::PathFileAccess, QStringLiteral("scratch copy"));
             }
         }
-        const QByteArray bytes = ReadWholeFile(copy);
+        const QByteArray bytes = ReadFileBytes(copy);
         // Read back under another name (QSettings keeps what it parsed by name): every value must be
         // in the bytes that go to the real file.
         const QString check = scratch.filePath(QStringLiteral("check.ini"));
-        WriteWholeFile(check, bytes);
+        WriteFileBytes(check, bytes);
         QSettings reread(check, QSettings::IniFormat);
         reread.beginGroup(section);
         for (const auto& [key, value] : values) {
@@ -169,7 +161,7 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
                 throw PemlynError(err::PathFileAccess, QStringLiteral("scratch copy"));
             }
         }
-        WriteWholeFile(path, bytes);
+        WriteFileBytes(path, bytes);
     } catch (const PemlynError& e) {
         // A full disk says so by its number; everything else is the file that could not be written.
         throw PemlynError(e.number() == err::DiskFull ? err::DiskFull : err::PathFileAccess, couldNot);

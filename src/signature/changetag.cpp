@@ -1,7 +1,7 @@
 // The tag picker: the next tagline by record number, sequential or random.
-#include "app/appcontext.h"
-#include "signature/csig.h"
 #include "signature/sigfiles.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,7 @@ bool cSig::ChangeTag() {
         // Both rules pick among the records that exist, so that no gap in the numbers, however long
         // (deleted taglines, a stored number far from any record), can stop the rotation.
         rs.setIndex(recordId);
-        if (st.gSequencer == QLatin1String("Random")) {
+        if (st.gSequencer == Sequencer::Random) {
             app_.random().Randomize();
             const double r = app_.random().Rnd();
             // Every record equally likely: a position from 0 to count - 1, kept inside that range

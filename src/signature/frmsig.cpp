@@ -1,10 +1,10 @@
 #include "signature/frmsig.h"
 
-#include "app/appcontext.h"
-#include "app/wiring.h"
+#include "core/textfiles.h"
 #include "forms/formplacement.h"
 #include "signature/sigfiles.h"
-#include "signature/textfiles.h"
+#include "signature/signaturefile.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 
@@ -42,7 +42,7 @@ void frmSig_Load(AppContext& app, FrmSig& form) {
     form.lblInstructions.setCaption(kInstructions);
     const QString& fileName = app.gSig.SigFileName;
     try {
-        form.txtBox.setText(ReadTextFile(fileName));
+        form.txtBox.setText(ReadSignatureFile(fileName));
     } catch (const PemlynError& e) {
         ReportReadError(app, fileName, e);
         form.unload();
@@ -66,7 +66,15 @@ QString frmSig_Unattended(AppContext& app, FrmSig& form) {
                "signature part.");
 }
 
-bool ShowFrmSig(AppContext& app) {
+void WireForm(AppContext& app, FrmSig& form) {
+    form.onLoad = [&app, &form] { frmSig_Load(app, form); };
+    form.onUnattended = [&app, &form] { return frmSig_Unattended(app, form); };
+    for (int index = 0; index < 2; ++index) {
+        form.cmdSig[index].onClick = [&app, &form, index] { cmdSig_Click(app, form, index); };
+    }
+}
+
+bool ShowFrmSig(AppContext& app, bool* chosen) {
     FrmSig form;
     WireForm(app, form);
     bool loadedFine = false;
@@ -75,7 +83,18 @@ bool ShowFrmSig(AppContext& app) {
         previousLoad();
         loadedFine = form.isLoaded();
     };
+    // Done pressed by the user; a run without a display answers by the handler itself, keeping the
+    // whole file only until the part can be chosen.
+    bool done = false;
+    const auto pressDone = form.cmdSig[0].onClick;
+    form.cmdSig[0].onClick = [&] {
+        pressDone();
+        done = true;
+    };
     app.dialogs().ShowModal(form);
+    if (chosen) {
+        *chosen = done && app.state.gDialogResult == 1;
+    }
     return loadedFine;
 }
 

@@ -16,7 +16,11 @@ QString frmSig_Unattended(AppContext& app, FrmSig& form);
 
 // Shows the dialog modally on gSig.SigFileName. The answer is in gDialogResult (1 Done, 2 Cancel) and,
 // on Done, the chosen body in gSig.Signature. False when the file could not be read: the failure has
-// been shown, the dialog closed at once, and nothing else changed.
-bool ShowFrmSig(AppContext& app);
+// been shown, the dialog closed at once, and nothing else changed. `chosen`, when given, tells whether
+// the user pressed Done (not the frame, not a run without a display that kept the whole file).
+bool ShowFrmSig(AppContext& app, bool* chosen = nullptr);
+
+// The dialog's events and buttons, each time one is created.
+void WireForm(AppContext& app, FrmSig& form);
 
 }  // namespace pemlyn

@@ -4,6 +4,7 @@
 
 #include "signature/sigfiles.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace pemlyn {
@@ -21,20 +22,30 @@ constexpr long kSelectFlags = 2658308;
 // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY, OFN_CREATEPROMPT, OFN_LONGNAMES.
 constexpr long kSaveAsFlags = 2105350;
 
+// A Unix signature is a dot file in the home folder (~/.signature) or a *.sig beside it: the dialog
+// opens there, on a filter for those names, and shows dot files.
+const QString kUnixFilter =
+    QStringLiteral("Unix Signatures (.signature, *.sig, *.txt)|.signature;.signature*;*.sig;*.txt|");
+constexpr long kUnixFlags = kOfnForceShowHidden;
+QString signatureFolder(const AppContext&) {
+    return QDir::homePath();
+}
+
 }  // namespace
 
 const QString kSelectSignatureFilter =
-    QStringLiteral("Eudora Primary (signature.pce)|*.pce|") + kOtherFilters;
-const QString kSaveSignatureAsFilter = QStringLiteral("Eudora Primary (signatur.pce)|*.pce|") + kOtherFilters;
+    kUnixFilter + QStringLiteral("Eudora Primary (signature.pce)|*.pce|") + kOtherFilters;
+const QString kSaveSignatureAsFilter =
+    kUnixFilter + QStringLiteral("Eudora Primary (signatur.pce)|*.pce|") + kOtherFilters;
 
 void mnuFileSelect_Click(AppContext& app) {
     AppState& st = app.state;
     CommonDialogState& dialog = app.frmMain.CommonDialog1;
     try {
-        dialog.InitDir = app.programDir;
+        dialog.InitDir = signatureFolder(app);
         dialog.Filter = kSelectSignatureFilter;
         dialog.FilterIndex = 1;
-        dialog.Flags = kSelectFlags;
+        dialog.Flags = kSelectFlags | kUnixFlags;
         dialog.DialogTitle = QStringLiteral("Select the Signature File to Use");
         app.dialogs().ShowOpen(dialog);
         const QString name = dialog.FileName;
@@ -65,9 +76,9 @@ void mnuFileSaveAs_Click(AppContext& app) {
     cSig& sig = app.gSig;
     CommonDialogState& dialog = app.frmMain.CommonDialog1;
     try {
-        dialog.InitDir = app.programDir;
+        dialog.InitDir = signatureFolder(app);
         dialog.Filter = kSaveSignatureAsFilter;
-        dialog.Flags = kSaveAsFlags;
+        dialog.Flags = kSaveAsFlags | kUnixFlags;
         dialog.DialogTitle = QStringLiteral("Save your Signature File As:");
         app.dialogs().ShowOpen(dialog);
         const QString name = dialog.FileName;

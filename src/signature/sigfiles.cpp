@@ -1,9 +1,10 @@
 // The signature record and its files: FileExists, ReadTag, StripSig and SaveSig.
 #include "signature/sigfiles.h"
 
-#include "app/appcontext.h"
+#include "core/textfiles.h"
 #include "signature/frmsig.h"
-#include "signature/textfiles.h"
+#include "signature/signaturefile.h"
+#include "state/appcontext.h"
 #include "tagdb/repair.h"
 
 #include <QFile>
@@ -11,11 +12,9 @@
 
 #include <limits>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -28,13 +27,6 @@ int16_t FileExists(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(u'\0'))) {
         return 0;
     }
-#ifdef Q_OS_WIN
-    if (!QFileInfo(path).isFile()) {
-        return 0;
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? -1 : 0;
-#else
     // Non-blocking: a pipe must not stall the program. Only a plain file counts.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -44,7 +36,6 @@ int16_t FileExists(const QString& path) {
     const bool isFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return isFile ? -1 : 0;
-#endif
 }
 
 void ReportReadError(AppContext& app, const QString& path, const PemlynError& error) {
@@ -112,7 +103,8 @@ void cSig::StripSig() {
     }
 
     if (FileExists(SigFileName) == -1) {
-        if (!ShowFrmSig(app_)) {
+        bool chosen = false;
+        if (!ShowFrmSig(app_, &chosen)) {
             return;  // the file could not be read; the failure has been shown
         }
         if (st.gDialogResult == 2) {
@@ -120,6 +112,15 @@ void cSig::StripSig() {
         }
         form.txtSignatureEditor.setText(Signature);
         form.txtDisplay.setText(Signature + kCrLf + Tag);
+        // The chosen body is kept at once: until a save wrote the cache, every start asked again.
+        if (chosen) {
+            try {
+                WriteTextFile(st.gSigCachePath, Signature);
+            } catch (const PemlynError& e) {
+                app_.dialogs().MsgBox(QStringLiteral("Undocumented error # ") + QString::number(e.number()),
+                                      mb::Critical | mb::OkCancel, QStringLiteral("Pemlyn Error"));
+            }
+        }
     }
 }
 
@@ -158,7 +159,9 @@ void cSig::SaveSig() {
         }
     }
     try {
-        const std::unique_ptr<PendingFile> signature = PrepareTextFile(SigFileName, form.txtDisplay.text());
+        const PreparedSignature signature =
+            PrepareSignatureFile(SigFileName, form.txtDisplay.text(),
+                                 st.gWindowsLineEndings != 0 ? LineBreak::CrLf : LineBreak::Lf);
         std::unique_ptr<PendingFile> body;
         if (!bodyKept) {
             try {
@@ -175,11 +178,20 @@ void cSig::SaveSig() {
         }
         // The signature file first: the caches describe what it holds, so they follow only once it
         // has been written.
-        signature->commit();
+        signature.file->commit();
         if (body) {
             body->commit();
         }
         WriteTextFile(st.gTagCachePath, Tag);
+        if (signature.becameUtf8) {
+            // Said once: from now on the file reads as UTF-8.
+            app_.dialogs().MsgBox(
+                QStringLiteral("The signature file ") + SigFileName +
+                    QStringLiteral(" was in Windows-1252 (Latin-1), which cannot hold every character of the "
+                                   "new tagline. It is written in UTF-8 from now on: set your mail or news "
+                                   "program to read it as UTF-8."),
+                mb::Information, QStringLiteral("Signature File Encoding"));
+        }
 
         const std::shared_ptr<engine::Recordset> rs = TaglineRS;
         engine::deref(rs).setIndex(QStringLiteral("PrimaryKey"));

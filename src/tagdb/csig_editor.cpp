@@ -1,6 +1,6 @@
 // The tagline editor's operations of the signature engine, on the open table recordset.
-#include "app/appcontext.h"
-#include "signature/csig.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/repair.h"
 
 namespace pemlyn {
@@ -41,6 +41,24 @@ void cSig::SaveNewTag() {
     const std::shared_ptr<engine::Recordset> rs = TaglineRS;
     deref(rs).SetValue(kTagText, app_.frmMain.txtTaglineEdit.text());
     updateOrDrop(*rs);
+}
+
+std::optional<QString> cSig::StoredDuplicate(const QString& text, bool editing) const {
+    if (!TaglineRS || text.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::shared_ptr<engine::Recordset> probe = TaglineRS->Clone();
+    probe->setIndex(kPrimaryKey);
+    probe->Seek(QStringLiteral("="), text);
+    if (probe->NoMatch()) {
+        return std::nullopt;
+    }
+    const QString stored = probe->Value(kTagText).toString();
+    // The key ignores letter case: the record found is the edited one exactly when its text is.
+    if (editing && stored == PastedTag) {
+        return std::nullopt;
+    }
+    return stored;
 }
 
 void cSig::PasteTag() {

@@ -98,6 +98,9 @@ void mnuDBSaveAs_Click(AppContext& app) {
                              mb::Critical, QStringLiteral("Copying the Open Database"));
         return;
     }
+    if (!ConfirmReplace(app.dialogs(), target, QStringLiteral("Copying the Open Database"))) {
+        return;
+    }
 
     // Released first: until every engine object has let go, recent changes wait in the log beside
     // the file, and a copy of the file alone would lack them.

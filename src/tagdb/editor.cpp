@@ -51,6 +51,29 @@ void reportFailure(AppContext& app, const PemlynError& e) {
                          QStringLiteral("Pemlyn Critical Error"));
 }
 
+// The text field holds at most this many characters (a line break counts two).
+constexpr int kMaxTagLength = 255;
+
+// What the user can mend in the box before storing: a text that is too long, or one that is already
+// stored (shown in the list then). Both keep the text and the editor's state. True when neither.
+bool acceptableText(AppContext& app, bool editing) {
+    FrmMain& f = app.frmMain;
+    const QString text = f.txtTaglineEdit.text();
+    if (text.size() > kMaxTagLength) {
+        reportRefusedTag(app);
+        f.txtTaglineEdit.SetFocus();
+        return false;
+    }
+    if (const std::optional<QString> stored = app.gSig.StoredDuplicate(text, editing)) {
+        app.dialogs().MsgBox(QStringLiteral("That tagline is already in the database."), mb::Exclamation,
+                             QStringLiteral("Tagline Already Stored"));
+        f.dtaTagline.MoveTo(*stored);
+        f.txtTaglineEdit.SetFocus();
+        return false;
+    }
+    return true;
+}
+
 // The failure path of a store: the list re-read, the box emptied, the editor at rest.
 void afterRefusal(AppContext& app) {
     FrmMain& f = app.frmMain;
@@ -79,6 +102,9 @@ void saveTag(AppContext& app) {
                 return;
             }
         }
+        if (!acceptableText(app, false)) {
+            return;
+        }
         app.gSig.SaveNewTag();
         f.dtaTagline.Refresh();
         f.txtTaglineEdit.setText(QStringLiteral("Tagline saved, click the '>|' button above to see it"));
@@ -106,6 +132,9 @@ void deleteTag(AppContext& app) {
 void saveEdits(AppContext& app) {
     FrmMain& f = app.frmMain;
     try {
+        if (!acceptableText(app, true)) {
+            return;
+        }
         app.gSig.SaveTagEdits();
         f.txtTaglineEdit.setText(QStringLiteral("Edits to the tagline have been saved"));
         toRest(f);
@@ -151,6 +180,9 @@ void cmdAdd_Click(AppContext& app) {
     }
     f.txtTaglineEdit.setText(kAddPrompt);
     enableActions(f, false);
+    // Ready for typing: the caret in the box, the prompt selected so that typing replaces it.
+    f.txtTaglineEdit.setSelection(0, static_cast<int>(kAddPrompt.size()));
+    f.txtTaglineEdit.SetFocus();
 }
 
 void cmdEdit_Click(AppContext& app) {
@@ -207,6 +239,14 @@ void cmdVariable_Click(AppContext& app) {
         return;
     }
     action(app);
+}
+
+void ShowTagCount(AppContext& app) {
+    FrmMain& f = app.frmMain;
+    const QString caption = f.cmdVariable.caption();
+    const bool typing = f.cmdVariable.enabled() && (caption == kSaveTag || caption == kSaveEdits);
+    f.lblTagCount.setCaption(QStringLiteral("%1/%2").arg(f.txtTaglineEdit.text().size()).arg(kMaxTagLength));
+    f.lblTagCount.setVisible(typing);
 }
 
 }  // namespace pemlyn

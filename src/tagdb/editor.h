@@ -1,7 +1,7 @@
 #pragma once
 // The tagline editor: "&Add", "&Edit", "&Delete", "&Cancel" and the multi-purpose button whose
 // caption says what it does ("Save Tag", "Paste", "Save Edits", "Delete Tag").
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 
@@ -15,5 +15,7 @@ void cmdEdit_Click(AppContext& app);
 void cmdDelete_Click(AppContext& app);
 void cmdCancel_Click(AppContext& app);
 void cmdVariable_Click(AppContext& app);
+// Shows "n/255" beside the editor box while a tagline is being added or edited; hidden otherwise.
+void ShowTagCount(AppContext& app);
 
 }  // namespace pemlyn

@@ -2,9 +2,9 @@
 // one adds nothing; the database's own unique key finds the duplicates, with its comparison.
 #include "tagdb/importexport.h"
 
-#include "app/appcontext.h"
 #include "engine/repair.h"
-#include "signature/csig.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/jetfile.h"
 
@@ -26,8 +26,9 @@ const QString kExportTitle = QStringLiteral("Export Taglines");
 // Taglines between two reports to the progress window: often enough for Cancel to answer at once.
 constexpr long kReportEvery = 256;
 
-// The reason of a failed import, in the words of the user who asked for it.
-QString importFailure(const QString& path, const PemlynError& e) {
+}  // namespace
+
+QString ImportFailureText(const QString& path, const PemlynError& e) {
     if (const auto* refused = dynamic_cast<const TaglineFileRefused*>(&e)) {
         return QStringLiteral("The file ") + path + QLatin1Char(' ') + refused->reason();
     }
@@ -48,6 +49,8 @@ QString importFailure(const QString& path, const PemlynError& e) {
     }
 }
 
+namespace {
+
 // The rotation timer rests while an import runs: its tick would change the tagline from a table
 // that is half-way through the import.
 class TimerRest {
@@ -66,49 +69,70 @@ class TimerRest {
 
 }  // namespace
 
-std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
-                                         Progress& progress) {
+TaglineSource SourceOfList(QStringList taglines) {
+    auto held = std::make_shared<const QStringList>(std::move(taglines));
     TaglineSource source;
-    source.total = static_cast<long>(taglines.size());
-    source.feed = [&taglines](const std::function<bool(const QString&)>& each) {
-        for (const QString& text : taglines) {
+    source.total = static_cast<long>(held->size());
+    source.holdsTaglines = HoldsTaglines(*held);
+    source.feed = [held](const std::function<bool(const QString&)>& each) {
+        for (const QString& text : *held) {
             if (!each(text)) {
                 return;
             }
         }
     };
-    return AddTaglines(db, source, progress);
+    return source;
+}
+
+std::optional<ImportSummary> AddTaglines(engine::Database& db, const QStringList& taglines,
+                                         Progress& progress) {
+    return AddTaglines(db, SourceOfList(taglines), progress);
 }
 
 std::optional<ImportSummary> AddTaglines(engine::Database& db, const TaglineSource& source,
                                          Progress& progress) {
+    const std::optional<std::vector<ImportSummary>> summaries = AddTaglineSets(db, {source}, progress);
+    if (!summaries) {
+        return std::nullopt;
+    }
+    return summaries->front();
+}
+
+std::optional<std::vector<ImportSummary>> AddTaglineSets(engine::Database& db,
+                                                         const std::vector<TaglineSource>& sources,
+                                                         Progress& progress) {
     const std::shared_ptr<engine::Recordset> rs = db.OpenRecordset(kTable, engine::dbOpenTable);
-    const long total = source.total;
-    ImportSummary summary;
+    long total = 0;
+    for (const TaglineSource& source : sources) {
+        total += source.total;
+    }
+    std::vector<ImportSummary> summaries(sources.size());
+    long done = 0;
     db.BeginTrans();
     try {
-        long i = 0;
         bool cancelled = false;
-        source.feed([&](const QString& text) {
-            if (i % kReportEvery == 0 && !progress.Report(i, total)) {
-                cancelled = true;
-                return false;
+        for (size_t s = 0; s < sources.size() && !cancelled; ++s) {
+            ImportSummary& summary = summaries[s];
+            if (!sources[s].feed) {
+                continue;  // a source that was skipped
             }
-            ++i;
-            if (text.size() > kMaxTaglineLength || text.trimmed().isEmpty()) {
-                ++summary.unusable;
-            } else if (rs->AddText(kTagText, text)) {
-                ++summary.added;
-            } else {
-                ++summary.duplicates;
-            }
-            return true;
-        });
-        if (cancelled) {
-            db.Rollback();
-            return std::nullopt;
+            sources[s].feed([&](const QString& text) {
+                if (done % kReportEvery == 0 && !progress.Report(done, total)) {
+                    cancelled = true;
+                    return false;
+                }
+                ++done;
+                if (text.size() > kMaxTaglineLength || text.trimmed().isEmpty()) {
+                    ++summary.unusable;
+                } else if (rs->AddText(kTagText, text)) {
+                    ++summary.added;
+                } else {
+                    ++summary.duplicates;
+                }
+                return true;
+            });
         }
-        if (!progress.Report(total, total)) {
+        if (cancelled || !progress.Report(total, total)) {
             db.Rollback();
             return std::nullopt;
         }
@@ -122,16 +146,15 @@ std::optional<ImportSummary> AddTaglines(engine::Database& db, const TaglineSour
         throw;
     }
     rs->Close();
-    return summary;
+    return summaries;
 }
 
-namespace {
-
-// Whether the file is an SQLite database: one of ours, or something the engine will refuse itself.
-bool isSqliteFile(const QString& path) {
+bool IsSqliteFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("SQLite format 3\0");
 }
+
+namespace {
 
 QStringList readTaglineDatabase(const QString& path) {
     // As "Select DB" opens it: a read-only open cannot read a database that keeps a write-ahead log.
@@ -147,8 +170,60 @@ QStringList readTaglineDatabase(const QString& path) {
 
 }  // namespace
 
-std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path) {
-    if (isSqliteFile(path)) {
+namespace {
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The column a command line chose, without asking anybody.
+JetColumn chosenColumn(const QString& path, const std::vector<JetColumn>& columns,
+                       const JetColumnChoice& choice) {
+    std::vector<const JetColumn*> fitting;
+    if (choice.table.isEmpty() && choice.column.isEmpty()) {
+        if (const JetColumn* column = FindTaglineColumn(columns)) {
+            return *column;
+        }
+        for (const JetColumn& c : columns) {
+            fitting.push_back(&c);
+        }
+    } else {
+        for (const JetColumn& c : columns) {
+            if ((choice.table.isEmpty() || sameName(c.table, choice.table)) &&
+                (choice.column.isEmpty() || sameName(c.column, choice.column))) {
+                fitting.push_back(&c);
+            }
+        }
+    }
+    if (fitting.size() == 1) {
+        return *fitting.front();
+    }
+    QStringList names;
+    for (const JetColumn& c : columns) {
+        names << c.table + QLatin1Char('.') + c.column;
+    }
+    QString why;
+    if (choice.table.isEmpty() && choice.column.isEmpty()) {
+        why = QStringLiteral(
+            " has no table \"Taglines\" with a field \"TagText\": name the column with --table "
+            "and --column.");
+    } else if (fitting.empty()) {
+        why = QStringLiteral(" has no text column ") +
+              (choice.table.isEmpty() ? QStringLiteral("*") : choice.table) + QLatin1Char('.') +
+              (choice.column.isEmpty() ? QStringLiteral("*") : choice.column) + QLatin1Char('.');
+    } else {
+        why = QStringLiteral(" has more than one text column of that name: name both --table and --column.");
+    }
+    throw PemlynError(err::ItemNotFound, QStringLiteral("The database ") + path + why +
+                                             QStringLiteral(" Its text columns: ") +
+                                             names.join(QStringLiteral(", ")) + QLatin1Char('.'));
+}
+
+}  // namespace
+
+std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path,
+                                             const JetColumnChoice* choice) {
+    if (IsSqliteFile(path)) {
         return readTaglineDatabase(path);
     }
     switch (DetectTaglineFile(path)) {
@@ -162,6 +237,9 @@ std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& pat
     const std::vector<JetColumn> columns = JetTextColumns(path);
     if (columns.empty()) {
         throw PemlynError(err::ObjectNotFound, QStringLiteral("no text column"));
+    }
+    if (choice) {
+        return ReadJetColumn(path, chosenColumn(path, columns, *choice));
     }
     const JetColumn* column = FindTaglineColumn(columns);
     if (!column) {
@@ -182,25 +260,15 @@ std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& pat
     return ReadJetColumn(path, *column);
 }
 
-std::optional<TaglineSource> OpenTaglineSource(AppContext& app, const QString& path) {
-    const TaglineFileKind kind = isSqliteFile(path) ? TaglineFileKind::Jet : DetectTaglineFile(path);
+std::optional<TaglineSource> OpenTaglineSource(AppContext& app, const QString& path,
+                                               const JetColumnChoice* choice) {
+    const TaglineFileKind kind = IsSqliteFile(path) ? TaglineFileKind::Jet : DetectTaglineFile(path);
     if (kind == TaglineFileKind::Jet) {
-        std::optional<QStringList> list = ReadTaglineSource(app, path);
+        std::optional<QStringList> list = ReadTaglineSource(app, path, choice);
         if (!list) {
             return std::nullopt;
         }
-        auto held = std::make_shared<const QStringList>(std::move(*list));
-        TaglineSource source;
-        source.total = static_cast<long>(held->size());
-        source.holdsTaglines = HoldsTaglines(*held);
-        source.feed = [held](const std::function<bool(const QString&)>& each) {
-            for (const QString& text : *held) {
-                if (!each(text)) {
-                    return;
-                }
-            }
-        };
-        return source;
+        return SourceOfList(std::move(*list));
     }
     // Counted first, then read again for the import: the file is never held whole.
     TaglineSource source;
@@ -285,19 +353,24 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path) {
         result.summary = *summary;
     } catch (const PemlynError& e) {
         app.dialogs().MsgBox(QStringLiteral("The taglines could not be imported.\r\n") +
-                                 importFailure(path, e) + QStringLiteral("\r\nNo tagline was added."),
+                                 ImportFailureText(path, e) + QStringLiteral("\r\nNo tagline was added."),
                              mb::Critical,
                              QStringLiteral("Pemlyn Import Error #") + QString::number(e.number()));
     }
     return result;
 }
 
-long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind kind, ExportOrder order) {
+QStringList ReadOpenDatabase(AppContext& app, ExportOrder order) {
     const std::shared_ptr<engine::Recordset> rs = deref(app.gSig.recordset()).Clone();
     rs->setIndex(order == ExportOrder::ByText ? QStringLiteral("PrimaryKey") : QStringLiteral("RecordID"));
     QStringList taglines;
     rs->ForEachRow([&](const engine::Row& row) { taglines << row.text; });
     rs->Close();
+    return taglines;
+}
+
+long ExportOpenDatabase(AppContext& app, const QString& path, TaglineFileKind kind, ExportOrder order) {
+    const QStringList taglines = ReadOpenDatabase(app, order);
     WriteTaglineFile(path, taglines, kind);
     return static_cast<long>(taglines.size());
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pemlyn {
 
@@ -42,18 +43,43 @@ struct TaglineSource {
     TaglineFeed feed;
 };
 
+// The taglines of a list, held.
+TaglineSource SourceOfList(QStringList taglines);
+
 // The same for a source handed out by a feed, `total` taglines long.
 std::optional<ImportSummary> AddTaglines(engine::Database& db, const TaglineSource& source,
                                          Progress& progress);
+// The same for several sources in one transaction: all of them or none. One summary per source; a
+// tagline met in an earlier source counts as a duplicate in a later one; a source without a feed
+// adds nothing.
+std::optional<std::vector<ImportSummary>> AddTaglineSets(engine::Database& db,
+                                                         const std::vector<TaglineSource>& sources,
+                                                         Progress& progress);
+
+// The column of a legacy database named on the command line; empty parts name nothing.
+struct JetColumnChoice {
+    QString table;
+    QString column;
+};
+
+// The taglines of a tagline database of ours, a legacy database, a fortune file or a text list. For a
+// legacy database without the column "Taglines"."TagText" the user chooses a table and column; null when
+// that was cancelled. With a `choice` nobody is asked: the column it names (in any letter case), else
+// "Taglines"."TagText", else the only text column there is; anything else throws 3265 naming the columns.
+// Throws PemlynError (TaglineFileRefused for a file that is no text).
+std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path,
+                                             const JetColumnChoice* choice = nullptr);
 
 // The source behind `path`: fortune files and text lists are read as streams, everything else as
 // ReadTaglineSource reads it. Null when the user cancelled the choice of a column.
-std::optional<TaglineSource> OpenTaglineSource(AppContext& app, const QString& path);
+std::optional<TaglineSource> OpenTaglineSource(AppContext& app, const QString& path,
+                                               const JetColumnChoice* choice = nullptr);
 
-// The taglines of a tagline database of ours, a legacy database, a fortune file or a text list. For a legacy
-// database without the column "Taglines"."TagText" the user chooses a table and column; null when that was
-// cancelled. Throws PemlynError (TaglineFileRefused for a file that is no text).
-std::optional<QStringList> ReadTaglineSource(AppContext& app, const QString& path);
+// Whether the file is an SQLite database: one of ours, or something the engine will refuse itself.
+bool IsSqliteFile(const QString& path);
+
+// The reason of a failed import, in the words of the user who asked for it.
+QString ImportFailureText(const QString& path, const PemlynError& e);
 
 // Whether any of the texts is more than blanks.
 bool HoldsTaglines(const QStringList& texts);
@@ -72,6 +98,10 @@ ImportResult ImportIntoOpenDatabase(AppContext& app, const QString& path);
 QString ImportSummaryText(const ImportSummary& summary);
 
 enum class ExportOrder { ByRecordNumber, ByText };
+
+// Every tagline of the open database, in the order of "RecordID" or "PrimaryKey". Throws PemlynError
+// (91 with no database open).
+QStringList ReadOpenDatabase(AppContext& app, ExportOrder order);
 
 // Writes every tagline of the open database to `path`, in the order of "RecordID" or "PrimaryKey";
 // the number written. Throws PemlynError (91 with no database open).

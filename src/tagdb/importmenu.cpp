@@ -70,9 +70,7 @@ void mnuDBExport_Click(AppContext& app) {
     }
     const TaglineFileKind kind =
         dialog.FilterIndex == 2 ? TaglineFileKind::Fortune : TaglineFileKind::TextList;
-    if (QFileInfo::exists(name) &&
-        app.dialogs().MsgBox(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-                             mb::OkCancel + mb::Exclamation, kExportTitle) != mb::Ok) {
+    if (!ConfirmReplace(app.dialogs(), name, kExportTitle)) {
         return;
     }
     const int order = app.dialogs().MsgBox(

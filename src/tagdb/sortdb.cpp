@@ -6,9 +6,10 @@
 // database and reopens the old one; one after it reopens the new one.
 #include "tagdb/sortdb.h"
 
-#include "app/appcontext.h"
+#include "core/replacefile.h"
 #include "engine/repair.h"
-#include "signature/csig.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/schema.h"
 
@@ -202,9 +203,8 @@ void cSig::SortDB() {
             throw PemlynError(err::FileInUse,
                               QStringLiteral("Could not use '%1'; file already in use.").arg(target));
         }
-        SyncFile(sortedPath);
         step(SortStep::Replace);
-        ReplaceFile(sortedPath, target);
+        MoveFileOver(sortedPath, target);
         replaced = true;
         step(SortStep::Reopen);
 

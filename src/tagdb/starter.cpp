@@ -1,6 +1,6 @@
 #include "tagdb/starter.h"
 
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/schema.h"
 
@@ -62,6 +62,13 @@ void InstallStarterDatabase(AppContext& app) {
     }
     if (!QFile::rename(building, defaultName)) {
         RemoveDatabaseFiles(building);
+        return;
+    }
+    if (app.state.settingsFound) {
+        app.dialogs().MsgBox(
+            QStringLiteral("The tagline database ") + defaultName +
+                QStringLiteral(" was missing.\r\nA new one with the starter taglines was made."),
+            mb::Exclamation, QStringLiteral("Tagline Database Missing"));
     }
 }
 

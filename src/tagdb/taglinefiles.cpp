@@ -1,6 +1,7 @@
 #include "tagdb/taglinefiles.h"
 
-#include "signature/textfiles.h"
+#include "core/replacefile.h"
+#include "core/textfiles.h"
 #include "tagdb/jetfile.h"
 
 #include <QDir>
@@ -9,9 +10,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#ifndef Q_OS_WIN
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -151,7 +150,10 @@ QString ReadTaglineText(const QString& path) {
     if (file.size() > kMaxTaglineFileBytes) {
         throw TaglineFileRefused(err::OutOfMemory, QStringLiteral("is larger than 64 MB and was not read."));
     }
-    const QByteArray bytes = file.read(kMaxTaglineFileBytes + 1);
+    return DecodeTaglineText(file.read(kMaxTaglineFileBytes + 1));
+}
+
+QString DecodeTaglineText(const QByteArray& bytes) {
     if (bytes.size() > kMaxTaglineFileBytes) {
         throw TaglineFileRefused(err::OutOfMemory, QStringLiteral("is larger than 64 MB and was not read."));
     }
@@ -159,6 +161,15 @@ QString ReadTaglineText(const QString& path) {
         throw TaglineFileRefused(err::PathFileAccess, QStringLiteral("is not a text file and was not read."));
     }
     return withoutByteOrderMark(DecodeFileText(bytes));
+}
+
+QStringList SplitTaglineText(const QString& text) {
+    for (const QString& line : text.split(lineBreaks())) {
+        if (line == QLatin1String("%")) {
+            return SplitFortunes(text);
+        }
+    }
+    return SplitTextList(text);
 }
 
 QStringList SplitFortunes(const QString& text, QChar delimiter) {
@@ -420,6 +431,16 @@ QStringList ReadTextList(const QString& path) {
     return taglines;
 }
 
+QByteArray TaglineFileBytes(const QStringList& taglines, TaglineFileKind kind) {
+    const bool fortune = kind == TaglineFileKind::Fortune;
+    QString text;
+    for (const QString& tagline : taglines) {
+        text += oneLine(tagline);
+        text += fortune ? QStringLiteral("\n%\n") : QStringLiteral("\r\n");
+    }
+    return EncodeFileText(text);
+}
+
 void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineFileKind kind) {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir()) {
@@ -432,14 +453,7 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
     if ((info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable()) {
         throw PemlynError(err::PermissionDenied, QStringLiteral("Permission denied"));
     }
-    const bool fortune = kind == TaglineFileKind::Fortune;
-    QString text;
-    for (const QString& tagline : taglines) {
-        text += oneLine(tagline);
-        text += fortune ? QStringLiteral("\n%\n") : QStringLiteral("\r\n");
-    }
-    // Replaced whole through the checked writer: a full disk keeps the old file and says 61.
-    WriteWholeFile(path, EncodeFileText(text));
+    ReplaceFileWhole(path, TaglineFileBytes(taglines, kind));
 }
 
 qint64 AppendTextList(const QString& path, const QStringList& taglines) {
@@ -465,9 +479,7 @@ qint64 AppendTextList(const QString& path, const QStringList& taglines) {
     }
     const qint64 before = existed ? file.size() : -1;
     bool written = file.write(bytes) == bytes.size() && file.flush();
-#ifndef Q_OS_WIN
     written = written && ::fsync(file.handle()) == 0;
-#endif
     file.close();
     if (!written) {
         UndoAppend(path, before);

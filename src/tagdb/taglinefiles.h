@@ -38,6 +38,13 @@ TaglineFileKind DetectTaglineFile(const QString& path);
 // that holds binary data; 53 when it is missing, 70 when it cannot be read.
 QString ReadTaglineText(const QString& path);
 
+// The text of a file's bytes (read elsewhere, such as from standard input), refused as ReadTaglineText
+// refuses a file: over kMaxTaglineFileBytes, or binary data.
+QString DecodeTaglineText(const QByteArray& bytes);
+// The taglines of a text whose file is not known: a fortune file when a line holds only "%",
+// otherwise a text list.
+QStringList SplitTaglineText(const QString& text);
+
 // The sayings of a fortune file, each joined into one line: a line break and the blanks around it
 // become a single blank. `delimiter` is the character of the separating lines.
 QStringList SplitFortunes(const QString& text, QChar delimiter = u'%');
@@ -60,6 +67,8 @@ void ForEachTaglineInFile(const QString& path, TaglineFileKind kind,
 // the import would make them. The file is replaced whole or not at all: 76 missing folder, 70 not
 // writable, 61 disk full, 75 anything else.
 void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineFileKind kind);
+// The bytes WriteTaglineFile writes.
+QByteArray TaglineFileBytes(const QStringList& taglines, TaglineFileKind kind);
 
 // Adds the taglines to the end of a text list, made when missing, in the form WriteTaglineFile gives
 // them, and syncs it to the disk. What the file held stays. Returns its size before, for

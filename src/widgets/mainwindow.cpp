@@ -1,5 +1,6 @@
 #include "widgets/mainwindow.h"
 
+#include "app/closing.h"
 #include "ui/mainhandlers.h"
 #include "widgets/binders.h"
 #include "widgets/classicfont.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QListView>
 #include <QMenu>
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
@@ -82,6 +85,9 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
 
     buildTray();
     buildKeys();
+    // The desktop's session is ending: keep the settings before it closes the window or ends the run.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { KeepForSessionEnd(app_); });
 
     bindForm(this, f);
 }
@@ -229,6 +235,15 @@ void MainWindow::buildControls() {
     button(database, f.cmdCancel, 3600, 1365, 960, 300);
     button(database, f.cmdVariable, 4785, 1365, 960, 300);
     button(database, f.cmdDelete, 5940, 1365, 960, 300);
+    {
+        // On the frame's top edge, across from its caption, like a second caption.
+        auto* count = new QLabel(database);
+        place(count, f.lblTagCount, 6090, 0, 900, 225);
+        count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        count->setAutoFillBackground(true);
+        setCaptionColour(count, green);
+        bindLabel(count, f.lblTagCount);
+    }
 
     // The status bars: the signature file and database above, timer, modes, date and time below.
     auto now = [this] { return app_.clock().now(); };

@@ -246,6 +246,9 @@ void QtDialogs::ShowOpen(CommonDialogState& dialog) {
     const QString dir =
         !dialog.InitDir.isEmpty() && QFileInfo(dialog.InitDir).isDir() ? dialog.InitDir : QDir::currentPath();
     fileDialog.setDirectory(dir);
+    if (dialog.Flags & ofn::ForceShowHidden) {
+        fileDialog.setFilter(fileDialog.filter() | QDir::Hidden);
+    }
     const QStringList filters = qtNameFilters(dialog.Filter);
     if (!filters.isEmpty()) {
         fileDialog.setNameFilters(filters);

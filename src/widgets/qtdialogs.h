@@ -24,6 +24,7 @@ constexpr long PathMustExist = 0x800;
 constexpr long FileMustExist = 0x1000;
 constexpr long CreatePrompt = 0x2000;
 constexpr long NoReadOnlyReturn = 0x8000;
+constexpr long ForceShowHidden = 0x10000000;
 }  // namespace ofn
 
 // The list a user picks one item of (a legacy database's table and column), the first one chosen.

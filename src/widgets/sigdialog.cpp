@@ -31,6 +31,7 @@ SigDialog::SigDialog(FrmSig& form, QWidget* parent)
         auto* button =
             place<QPushButton>(this, QStringLiteral("cmdSig%1").arg(index), 6360, tops[index], 795, 375);
         bindButton(button, form.cmdSig[index]);
+        button->setDefault(index == 0);
     }
     box->setFocus();
 }

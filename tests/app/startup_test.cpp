@@ -1,7 +1,10 @@
 // The start-up sequence, through the main window's load, on a temporary home, a real settings file
 // and real tagline databases.
 #include "app/startup.h"
-#include "app/pathtools.h"
+#include "app/wiring.h"
+#include "forms/dialogforms.h"
+#include "signature/rotation.h"
+#include "state/pathtools.h"
 #include "support/tagline_files.h"
 #include "support/test_app.h"
 #include "tagdb/starter.h"
@@ -88,7 +91,7 @@ TEST_F(StartUp, AFirstStartInstallsTheStarterDatabaseAndShowsTheInstructions) {
                        "3. Lastly, save the revised signature file."));
     EXPECT_EQ(st.gNeedSaveAs, -1);
     // "Static": the timer is off and its button disabled; the stored "Daily" is not "On Load".
-    EXPECT_EQ(st.gSequencer, QStringLiteral("Static"));
+    EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Static"));
     EXPECT_FALSE(f.tmrMain.enabled());
     EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Start Timer"));
     EXPECT_FALSE(f.cmdTimer.enabled());
@@ -151,7 +154,7 @@ TEST_F(StartUp, ASecondInstanceSaysSoAndEndsBeforeReadingAnything) {
         QStringLiteral("Sorry, you can only have one instance of Pemlyn running at any time."), 16,
         QStringLiteral("Pemlyn is already running!"));
     EXPECT_TRUE(loadEnds());
-    EXPECT_TRUE(st.gSequencer.isEmpty()) << "the settings were read";
+    EXPECT_TRUE(st.gSequencer.text().isEmpty()) << "the settings were read";
     EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("Pemlyn32.mdb"))));
     EXPECT_EQ(stored("Record"), QStringLiteral("<absent>")) << "the settings were written";
 }
@@ -227,7 +230,7 @@ TEST_F(StartUp, OnLoadChangesAndWritesTheTaglineThenACommandLineRunEnds) {
         }
         EXPECT_EQ(ended, c.ends);
         // The next tagline, written with the body; the caches hold both.
-        EXPECT_EQ(bytesOf(sig), QByteArray("Jane Doe\r\nTagline 2\r\n"));
+        EXPECT_EQ(bytesOf(sig), QByteArray("Jane Doe\nTagline 2\n"));
         EXPECT_EQ(bytesOf(run.path(QStringLiteral("QV-0032.SMV"))), QByteArray("Jane Doe\r\n"));
         EXPECT_EQ(bytesOf(run.path(QStringLiteral("QV-0033.SMV"))), QByteArray("Tagline 2\r\n"));
         EXPECT_EQ(run->state.gRecord, 2);
@@ -243,9 +246,85 @@ TEST_F(StartUp, OnLoadChangesAndWritesTheTaglineThenACommandLineRunEnds) {
         EXPECT_EQ(run->frmMain.sbMain.panel(3), QStringLiteral("Frequency = On Load"));
         const QString savedRecord = run.settings.GetSetting(
             QStringLiteral("Pemlyn"), QStringLiteral("Settings"), QStringLiteral("Record"), QString());
-        // A closing run saved what the change set; an open one saves later.
-        EXPECT_EQ(savedRecord, c.ends ? QStringLiteral(" 2") : QStringLiteral(" 1"));
+        // What the change set is kept at once, by a run that stays open too.
+        EXPECT_EQ(savedRecord, QStringLiteral(" 2"));
     }
+}
+
+TEST_F(StartUp, ANormalStartShowsTheWindowEvenWithTerminateAfterChanging) {
+    prepareRotation("Sequential", "On Load");
+    store("Terminate", QStringLiteral(" 0"));
+    ASSERT_FALSE(loadEnds()) << "the options could only be undone in the settings file";
+    EXPECT_TRUE(f.isLoaded());
+    EXPECT_EQ(st.gRecord, 2) << "the start-up change was made";
+    EXPECT_TRUE(f.mnuOptionsTerm.checked());
+}
+
+TEST_F(StartUp, WithTheTaglineDisabledNothingRotatesAndACommandLineRunStaysToSayWhy) {
+    for (const char* frequency : {"On Load", "Daily"}) {
+        SCOPED_TRACE(frequency);
+        TestApp run;
+        auto put = [&](const char* key, const QString& value) {
+            run.settings.SaveSetting(QStringLiteral("Pemlyn"), QStringLiteral("Settings"),
+                                     QString::fromLatin1(key), value);
+        };
+        makeTaglineFile(run.path(QStringLiteral("Pemlyn32.mdb")), numbered(8));
+        writeFile(run.path(QStringLiteral("QV-0033.SMV")), "Tagline 1\r\n");
+        put("Sequencer", QStringLiteral("Sequential"));
+        put("Frequency", QString::fromLatin1(frequency));
+        put("NoTag", QStringLiteral(" 0"));
+        put("Record", QStringLiteral(" 1"));
+        put("Alert", QStringLiteral("1"));
+        run->state.commandLine = QStringLiteral("unload");
+        ASSERT_NO_THROW(run->frmMain.load());
+        ASSERT_TRUE(run->frmMain.isLoaded());
+        EXPECT_EQ(run->state.gRecord, 1);
+        EXPECT_FALSE(run->frmMain.tmrMain.enabled()) << "no tick ends the run as if it had rotated";
+        EXPECT_EQ(run->frmMain.sbMain.panel(1), QStringLiteral("Off"));
+        EXPECT_EQ(run->frmMain.sbMain.panel(2), QStringLiteral("Sequencer = Off"));
+        EXPECT_EQ(WhyNothingRotates(*run).why,
+                  QStringLiteral("\"Disable Tagline\" is checked in the Options menu"));
+        EXPECT_EQ(WhyNothingRotates(*run).inSettings, QStringLiteral("NoTag=1"));
+    }
+}
+
+TEST_F(StartUp, AMissingDefaultDatabaseAfterTheFirstStartIsSaidAndMadeAgain) {
+    const QString db = t.path(QStringLiteral("Pemlyn32.mdb"));
+    // A run before kept its settings; the user has since moved the database away.
+    store("DB", db);
+    t.dialogs.expectMsgBox(
+        QStringLiteral("The tagline database ") + db +
+            QStringLiteral(" was missing.\r\nA new one with the starter taglines was made."),
+        48, QStringLiteral("Tagline Database Missing"));
+    ASSERT_FALSE(loadEnds());
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_EQ(t->gSig.DBIsOpen, -1);
+    EXPECT_EQ(engine::deref(t->gSig.recordset()).RecordCount(), StarterTaglines().size());
+}
+
+TEST_F(StartUp, TheBodyChosenInTheSelectionScreenIsKeptForTheNextStartWithStatic) {
+    ASSERT_FALSE(loadEnds());  // a first start: "Static"
+    const QString sig = sigFile();
+    writeFile(sig, "Jane Doe\r\njane@example.org\r\nsome tagline\r\n");
+    t.dialogs.expectShowOpen([&](CommonDialogState& d) { d.FileName = sig; });
+    t.dialogs.expectModal(QStringLiteral("frmSig"), [](FormState& form) {
+        auto& screen = static_cast<FrmSig&>(form);
+        screen.txtBox.setSelection(0, 26);  // "Jane Doe\r\njane@example.org"
+        screen.cmdSig[0].press();
+    });
+    f.mnuFileSelect.press();
+    ASSERT_TRUE(t.dialogs.done());
+    EXPECT_THROW(f.mnuFileExit.press(), ProgramEnded);  // "Static": no warning, and nothing rotated
+    t->gSig.CloseDB();
+
+    // The next start, on the same files and settings: no selection screen, the same body.
+    AppContext next(t->ports, t->programDir);
+    WireApplication(next);
+    ASSERT_NO_THROW(next.frmMain.load());
+    EXPECT_TRUE(t.dialogs.shown().size() == 2) << "no box or window beyond the first run's two";
+    EXPECT_EQ(next.gSig.Signature, QStringLiteral("Jane Doe\r\njane@example.org"));
+    EXPECT_EQ(next.frmMain.txtSignatureEditor.text(), next.gSig.Signature);
+    next.gSig.CloseDB();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "support/tagline_files.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace pemlyn::test {
 namespace {
@@ -92,7 +93,9 @@ TEST_F(Check, HelpListsIt) {
     const ProgramRun r = run({QStringLiteral("--help")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("pemlyn --check [FILE]\n")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("  --check [FILE] check that database")));
+    EXPECT_TRUE(
+        r.out.contains(QRegularExpression(QStringLiteral("\n  --check \\[FILE\\] +check that database"))))
+        << r.out.toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "program_run.h"
 #include "support/tagline_files.h"
 
+#include <QDateTime>
 #include <QSettings>
 #include <QThread>
 
@@ -87,7 +88,7 @@ TEST_F(CommandLineRun, UnloadWithOnLoadRotatesWritesAndEndsWithoutAWindow) {
         ASSERT_TRUE(r.finished);
         EXPECT_FALSE(r.crashed);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\njane@example.org\r\nTagline 2\r\n"));
+        EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\njane@example.org\nTagline 2\n"));
         EXPECT_EQ(bytesOf(homeFile(QStringLiteral("QV-0032.SMV"))),
                   QByteArray("Jane Doe\r\njane@example.org\r\n"));
         EXPECT_EQ(bytesOf(homeFile(QStringLiteral("QV-0033.SMV"))), QByteArray("Tagline 2\r\n"));
@@ -111,12 +112,12 @@ TEST_F(CommandLineRun, UnloadWithDailyTicksOnceAtOnceAndEnds) {
     const ProgramRun r = run({QStringLiteral("unload")}, 15000);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\njane@example.org\r\nTagline 2\r\n"));
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\njane@example.org\nTagline 2\n"));
     // Again the same day: nothing to change, and the run still ends.
     const ProgramRun again = run({QStringLiteral("unload")}, 15000);
     ASSERT_TRUE(again.finished);
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\njane@example.org\r\nTagline 2\r\n"));
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\njane@example.org\nTagline 2\n"));
     EXPECT_EQ(storedSetting("Record"), QStringLiteral(" 2"));
 }
 
@@ -162,7 +163,7 @@ TEST_F(CommandLineRun, AnExistingSignatureWithoutASavedBodyIsKeptWhole) {
     const ProgramRun r = run({QStringLiteral("unload")});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\r\n-- an old tagline\r\nTagline 2\r\n"));
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\n-- an old tagline\nTagline 2\n"));
     EXPECT_EQ(bytesOf(homeFile(QStringLiteral("QV-0032.SMV"))),
               QByteArray("Jane Doe\r\n-- an old tagline\r\n"));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Pemlyn: Signature Selection Screen: all of ") + sigFile() +
@@ -170,25 +171,17 @@ TEST_F(CommandLineRun, AnExistingSignatureWithoutASavedBodyIsKeptWhole) {
         << r.err.toStdString();
 }
 
-TEST_F(CommandLineRun, UnloadNowIsNotACommandLineRun) {
+TEST_F(CommandLineRun, UnloadNowIsAUsageErrorThatTouchesNothing) {
     prepareOnLoad();
+    const QByteArray settings = bytesOf(settingsFile());
     const ProgramRun r = run({QStringLiteral("unload"), QStringLiteral("now")});
     ASSERT_TRUE(r.finished);
-    // A normal start: it rotated ("On Load") and then needs its window.
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("needs a desktop session"))) << r.err.toStdString();
-}
-
-TEST_F(CommandLineRun, TheCloseWarningWithoutADisplayTakesOkay) {
-    prepareOnLoad();
-    writeSettings("Filename=" + sigFile().toUtf8() +
-                  "\nSequencer=Sequential\nFrequency=On Load\nRecord=1\nAlert=0\n");
-    const ProgramRun r = run({QStringLiteral("unload")});
-    ASSERT_TRUE(r.finished) << "a box waited for an answer";
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(
-        r.err.contains(QStringLiteral("Pemlyn: Pemlyn Warning: Frequncer is set.: Pemlyn must be running")))
+    // A word with something after it is no command: said, and nothing rotates.
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("pemlyn: Unknown command 'unload now'")))
         << r.err.toStdString();
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("<missing>"));
+    EXPECT_EQ(bytesOf(settingsFile()), settings);
 }
 
 TEST_F(CommandLineRun, OneInstanceAtATimeAndAKilledOneDoesNotBlockTheNext) {
@@ -219,6 +212,79 @@ TEST_F(CommandLineRun, OneInstanceAtATimeAndAKilledOneDoesNotBlockTheNext) {
     const ProgramRun third = run({QStringLiteral("unload")});
     ASSERT_TRUE(third.finished);
     EXPECT_EQ(third.exitCode, 0) << third.err.toStdString();
+}
+
+TEST_F(CommandLineRun, VariableChangesWhenItsMinutesHavePassedSinceTheLastChange) {
+    prepareOnLoad();
+    const QDateTime lastChange = QDateTime::currentDateTimeUtc().addSecs(-3 * 60);
+    writeSettings(
+        "Filename=" + sigFile().toUtf8() +
+        "\nSequencer=Sequential\nFrequency=Variable\nInterval= 2\nRecord=1\nDate=2026-01-01\nAlert=1\n"
+        "LastChangeTime=" +
+        lastChange.toString(Qt::ISODate).toUtf8() + "\n");
+    const ProgramRun r = run({QStringLiteral("unload")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\njane@example.org\nTagline 2\n"));
+    EXPECT_EQ(storedSetting("Record"), QStringLiteral(" 2"));
+    const QDateTime stored = QDateTime::fromString(storedSetting("LastChangeTime"), Qt::ISODate);
+    EXPECT_GT(stored, lastChange.addSecs(60));
+
+    // Run again at once: two minutes have not passed since that change.
+    const ProgramRun again = run({QStringLiteral("unload")});
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(bytesOf(sigFile()), QByteArray("Jane Doe\njane@example.org\nTagline 2\n"));
+    EXPECT_EQ(QDateTime::fromString(storedSetting("LastChangeTime"), Qt::ISODate), stored);
+}
+
+TEST_F(CommandLineRun, WithTheTaglineDisabledARunSaysWhyNothingRotates) {
+    prepareOnLoad();
+    writeSettings("Filename=" + sigFile().toUtf8() +
+                  "\nSequencer=Sequential\nFrequency=Daily\nNoTag= 0\nRecord=1\nDate=2026-01-01\nAlert=1\n");
+    const ProgramRun r = run({QStringLiteral("unload")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral(
+        "the tagline is not set to rotate (\"Disable Tagline\" is checked in the Options menu)")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("or set NoTag=1 under [Settings] in "))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Static"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(sigFile())) << "nothing was rotated";
+}
+
+// A session that ends sends these to the programs it leaves running: the window's run keeps its
+// settings as closing would, without the close warning, and ends normally.
+TEST_F(CommandLineRun, TheEndOfTheSessionKeepsTheSettings) {
+    prepareOnLoad();
+    setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        // The close warning is on: a normal close would ask first.
+        writeSettings("Filename=" + sigFile().toUtf8() +
+                      "\nSequencer=Sequential\nFrequency=Daily\nRecord=1\nDate=2026-01-01\nAlert=0\n");
+        QProcess window;
+        start(window, {});
+        ASSERT_TRUE(window.waitForStarted());
+        // The run holds its lock once its start-up is under way.
+        ASSERT_TRUE(runEventsUntil(
+            [&] {
+                return !QDir(runtimeDir())
+                            .entryList({QStringLiteral("pemlyn-*.lock")}, QDir::Files)
+                            .isEmpty();
+            },
+            15000));
+        QThread::msleep(300);
+        ASSERT_EQ(window.state(), QProcess::Running) << window.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(window.processId()), signal);
+        ASSERT_TRUE(window.waitForFinished(15000)) << "it waited for an answer";
+        EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+        // Written whole, as closing writes it: keys the file did not hold before are there.
+        EXPECT_EQ(storedSetting("Spawn"), QStringLiteral(" 1"));
+        EXPECT_EQ(storedSetting("Terminate"), QStringLiteral(" 1"));
+        EXPECT_EQ(storedSetting("Sequencer"), QStringLiteral("Sequential"));
+    }
 }
 
 }  // namespace

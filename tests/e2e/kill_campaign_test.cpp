@@ -36,7 +36,9 @@ QStringList numberedTaglines(int n) {
     return texts;
 }
 
+// The body as the body cache keeps it (CR LF), and as the signature file holds it (LF).
 const QByteArray kBody = "Jane Doe\r\njane@example.org\r\n";
+const QByteArray kBodyInFile = "Jane Doe\njane@example.org\n";
 
 class KillCampaign : public ProgramTest {
   protected:
@@ -80,7 +82,8 @@ class KillCampaign : public ProgramTest {
         EXPECT_FALSE(r.err.contains(QStringLiteral("already running"))) << campaign << " kill " << kill;
         EXPECT_EQ(r.exitCode, 0) << campaign << " kill " << kill << ": " << r.err.toStdString();
         const QByteArray sig = bytesOf(sigFile());
-        EXPECT_TRUE(sig.startsWith(kBody) && sig.endsWith("\r\n") && sig.count('\n') == 3)
+        EXPECT_TRUE(sig.startsWith(kBodyInFile) && sig.endsWith("\n") && !sig.contains('\r') &&
+                    sig.count('\n') == 3)
             << campaign << " kill " << kill << ": " << sig.toStdString();
     }
 

@@ -30,6 +30,7 @@ struct ProgramRun {
     bool crashed = false;
     bool finished = false;
     QString out;
+    QByteArray outBytes;
     QString err;
 };
 
@@ -49,7 +50,7 @@ class ProgramTest : public ::testing::Test {
     }
 
     void setEnv(const QString& name, const QString& value) { env_.insert(name, value); }
-    void removeEnv(const QString& name) { env_.remove(name); }
+    void unsetEnv(const QString& name) { env_.remove(name); }
     const QProcessEnvironment& environment() const { return env_; }
 
     // The settings file the program reads.
@@ -67,16 +68,22 @@ class ProgramTest : public ::testing::Test {
     QString runtimeDir() const { return runtime_.path(); }
     QString homeDir() const { return home_.path(); }
 
-    // Starts the program and leaves it running.
-    void start(QProcess& process, const QStringList& arguments) {
+    // Starts the program (or another one, such as xvfb-run) in this environment and leaves it running.
+    void start(QProcess& process, const QStringList& arguments,
+               const QString& program = QStringLiteral(PEMLYN_BINARY)) {
         process.setProcessEnvironment(env_);
         process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(PEMLYN_BINARY), arguments);
+        process.start(program, arguments);
     }
 
     ProgramRun run(const QStringList& arguments, int timeoutMs = 20000) {
+        return runProgram(QStringLiteral(PEMLYN_BINARY), arguments, timeoutMs);
+    }
+
+    // Another program (such as xvfb-run) in the same environment.
+    ProgramRun runProgram(const QString& program, const QStringList& arguments, int timeoutMs = 20000) {
         QProcess process;
-        start(process, arguments);
+        start(process, arguments, program);
         return finish(process, timeoutMs);
     }
 
@@ -93,7 +100,8 @@ class ProgramTest : public ::testing::Test {
         }
         result.crashed = process.exitStatus() == QProcess::CrashExit;
         result.exitCode = process.exitCode();
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.outBytes = process.readAllStandardOutput();
+        result.out = QString::fromUtf8(result.outBytes);
         result.err = QString::fromUtf8(process.readAllStandardError());
         return result;
     }

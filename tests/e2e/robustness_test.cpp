@@ -36,7 +36,9 @@ QStringList eightTaglines() {
     return texts;
 }
 
+// The body as the body cache keeps it (CR LF), and as the signature file holds it (LF).
 const QByteArray kBody = "Jane Doe\r\njane@example.org\r\n";
+const QByteArray kBodyInFile = "Jane Doe\njane@example.org\n";
 const QByteArray kHandEdited = "Jane Doe\r\njane@example.org\r\nmy own words this week\r\n";
 
 class Robustness : public ProgramTest {
@@ -83,7 +85,7 @@ TEST_F(Robustness, LeftoverLockFilesNeverKeepARunOut) {
                 setEnv(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
             } else {
                 qunsetenv("XDG_RUNTIME_DIR");
-                removeEnv(QStringLiteral("XDG_RUNTIME_DIR"));
+                unsetEnv(QStringLiteral("XDG_RUNTIME_DIR"));
             }
             qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
             setEnv(QStringLiteral("XDG_CACHE_HOME"), cache.path());
@@ -105,7 +107,7 @@ TEST_F(Robustness, LeftoverLockFilesNeverKeepARunOut) {
             EXPECT_FALSE(r.err.contains(QStringLiteral("already running"))) << r.err.toStdString();
             // Generous for a loaded machine; a wait on the lock took 30 seconds.
             EXPECT_LT(clock.elapsed(), 10000);
-            EXPECT_EQ(bytesOf(sigFile()), kBody + tagline + "\r\n");
+            EXPECT_EQ(bytesOf(sigFile()), kBodyInFile + tagline + "\n");
         }
     }
 }
@@ -185,14 +187,27 @@ TEST_F(FullDisk, TheSignatureFileIsKeptAndTheRunSaysSo) {
 TEST_F(FullDisk, AnExportKeepsTheOldFileAndSaysSo) {
     prepareOnLoad(sigFile());
     const QString out = full(QStringLiteral("taglines.txt"));
+    const QString fresh = full(QStringLiteral("new-taglines.txt"));
     writeBytes(out, "an older export\r\n");
     fill();
 
-    const ProgramRun r = run({QStringLiteral("--export"), out});
+    // A new file that does not fit: said with its number, and nothing is left behind.
+    const ProgramRun r = run({QStringLiteral("--export"), fresh});
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Pemlyn Export Error #61"))) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("Taglines written"))) << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(QDir(QFileInfo(fresh).absolutePath())
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .filter(QStringLiteral(".pemlyn")),
+              QStringList());
+
+    // An older export is never replaced unasked, full disk or not.
+    const ProgramRun again = run({QStringLiteral("--export"), out});
+    ASSERT_TRUE(again.finished);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("already exists"))) << again.err.toStdString();
     EXPECT_EQ(bytesOf(out), QByteArray("an older export\r\n"));
 }
 

@@ -90,6 +90,22 @@ TEST_F(Transfer, ExportWritesAFortuneFileOrATextListByTheName) {
     EXPECT_EQ(b.readAll(), QByteArray("Alpha\r\nBeta\r\n"));
 }
 
+TEST_F(Transfer, ExportKeepsAnExistingFileWithoutADisplayToAsk) {
+    const QString kept = homeFile(QStringLiteral("kept.txt"));
+    writeFile(kept, "my own list\n");
+    const ProgramRun r = run({QStringLiteral("--export"), kept});
+    ASSERT_TRUE(r.finished);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(ownLines(r.err).contains(kept + QStringLiteral(" already exists.")) &&
+                ownLines(r.err).contains(QStringLiteral("Do you want to replace it?")))
+        << r.err.toStdString();
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("my own list\n"));
+}
+
 TEST_F(Transfer, FailuresEndWithStatusOneAndALineOnStandardError) {
     const QString binary = homeFile(QStringLiteral("binary.txt"));
     writeFile(binary, QByteArray("\x7f"
@@ -140,9 +156,10 @@ TEST_F(Transfer, FailuresEndWithStatusOneAndALineOnStandardError) {
 TEST_F(Transfer, HelpListsBothWords) {
     const ProgramRun r = run({QStringLiteral("--help")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("pemlyn --import FILE | --export FILE")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("  --import FILE  ")));
-    EXPECT_TRUE(r.out.contains(QStringLiteral("  --export FILE  ")));
+    EXPECT_TRUE(
+        r.out.contains(QStringLiteral("pemlyn --import SOURCE... [--table NAME] [--column NAME] [--quiet]")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  --import SOURCE...  ")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  --export FILE       ")));
 }
 
 }  // namespace

@@ -116,6 +116,21 @@ TEST_F(ConsoleDialogsTest, LongWorkShowsAProgressLineAtEveryTenthAndNeverCancels
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(ConsoleDialogsTest, QuietLongWorkShowsNoProgressButBoxesStill) {
+    dialogs.setProgressDelay(std::chrono::milliseconds(0));
+    dialogs.setProgressShown(false);
+    {
+        const std::unique_ptr<Progress> progress =
+            dialogs.ShowProgress(QStringLiteral("Importing"), QStringLiteral("Import"));
+        for (long done = 0; done <= 1000; done += 50) {
+            EXPECT_TRUE(progress->Report(done, 1000));
+        }
+    }
+    EXPECT_EQ(lines, QStringList());
+    dialogs.MsgBox(QStringLiteral("Failed."), mb::Critical, QStringLiteral("Import"));
+    EXPECT_EQ(lines, QStringList{QStringLiteral("Pemlyn: Import: Failed.")});
+}
+
 TEST_F(ConsoleDialogsTest, ShortWorkShowsNothingAndAChoiceIsCancelled) {
     {
         const std::unique_ptr<Progress> progress =

@@ -26,7 +26,7 @@ class ChangeTag : public ::testing::Test {
         t->gSig.Signature = QStringLiteral("Jane Doe");
         t->gSig.Tag = QStringLiteral("old tag");
         t->frmMain.txtDisplay.setText(QStringLiteral("old draft"));
-        t->state.gSequencer = QStringLiteral("Sequential");
+        t->state.gSequencer = Sequencer::Sequential;
     }
     // Records numbered 1 to n, then the given ranges deleted.
     void openDb(int n, std::initializer_list<std::pair<int, int>> deleted = {}) {
@@ -113,7 +113,7 @@ TEST_F(ChangeTag, SequentialRule) {
         SCOPED_TRACE(c.what);
         TestApp app;
         app->frmMain.cmdTimer.onClick = [this] { ++timerPresses; };
-        app->state.gSequencer = QStringLiteral("Sequential");
+        app->state.gSequencer = Sequencer::Sequential;
         OpenTaglineDb(app, NumberedTaglines(c.records));
         if (c.deleted.first <= c.deleted.second) {
             DeleteRecordRange(app, c.deleted.first, c.deleted.second);
@@ -131,7 +131,7 @@ TEST_F(ChangeTag, EverySequencerButRandomUsesTheSequentialRule) {
     for (const QString& sequencer : {QStringLiteral("Static"), QStringLiteral("Sequential"), QString(),
                                      QStringLiteral("random"), QStringLiteral("Random ")}) {
         SCOPED_TRACE(sequencer.toStdString());
-        t->state.gSequencer = sequencer;
+        t->state.gSequencer = SequencerMode::fromText(sequencer);
         t->state.gRecord = 6;
         t->gSig.ChangeTag();
         expectPicked(7);
@@ -159,7 +159,7 @@ TEST_F(ChangeTag, NoGapStopsTheSequentialRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestApp app;
-        app->state.gSequencer = QStringLiteral("Sequential");
+        app->state.gSequencer = Sequencer::Sequential;
         OpenTaglineDb(app, NumberedTaglines(c.records));
         if (c.deleted.first <= c.deleted.second) {
             DeleteRecordRange(app, c.deleted.first, c.deleted.second);
@@ -215,7 +215,7 @@ TEST_F(ChangeTag, RandomRuleReseedsAndDrawsAmongTheRecordsThatExist) {
     openDb(9, {{4, 8}});  // 1, 2, 3 and 9
     RecordingRandom random;
     t->ports.random = &random;
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     const std::pair<double, int> draws[] = {{0.0, 1},  {0.3, 2},  {0.5, 3},
                                             {0.74, 3}, {0.75, 9}, {0.9999999, 9}};
     for (const auto& [r, id] : draws) {
@@ -229,7 +229,7 @@ TEST_F(ChangeTag, RandomRuleReseedsAndDrawsAmongTheRecordsThatExist) {
 
 TEST_F(ChangeTag, RandomRuleWithFewRecordsUnderALargeNumberStillPicks) {
     openDb(1000, {{3, 999}});  // 1, 2 and 1000
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     t.random.values = {0.9};
     EXPECT_TRUE(t->gSig.ChangeTag());
     expectPicked(1000);
@@ -240,7 +240,7 @@ TEST_F(ChangeTag, RandomRuleWithTheRealGeneratorReachesEveryRecordAndNothingElse
     openDb(12, {{5, 5}, {8, 8}});
     SystemRandom random;
     t->ports.random = &random;
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     const QSet<int> existing = {1, 2, 3, 4, 6, 7, 9, 10, 11, 12};
     std::map<int, int> picks;
     const int draws = 3000;
@@ -320,7 +320,7 @@ TEST_F(ChangeTag, RecordNumbersBeyondSixteenBitsRotate) {
     t->gSig.ChangeTag();
     expectPicked(1);
 
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     // Eight records: 1, 2, 3 and 32767 to 32771.
     t.random.values = {0.99999, 5.5 / 8};
     t->gSig.ChangeTag();
@@ -344,7 +344,7 @@ TEST_F(ChangeTag, LargestThirtyTwoBitRecordNumberWrapsWithoutOverflow) {
     t->gSig.ChangeTag();
     expectPicked(1);
 
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     t.random.values = {0.9999999999, 0.0};
     t->gSig.ChangeTag();
     expectPicked(2147483647);

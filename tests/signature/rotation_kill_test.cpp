@@ -28,7 +28,7 @@ void prepareRotation(TestApp& t, const QString& dir) {
     t->state.gSigCachePath = dir + QStringLiteral("/QV-0032.SMV");
     t->state.gTagCachePath = dir + QStringLiteral("/QV-0033.SMV");
     t->state.gNeedSaveAs = 0;
-    t->state.gSequencer = QStringLiteral("Sequential");
+    t->state.gSequencer = Sequencer::Sequential;
     t->gSig.Signature = kBody;
     t->gSig.OpenDB(dir + QStringLiteral("/tags.mdb"));
 }
@@ -52,13 +52,13 @@ QStringList temporaries(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral(".pemlyn-"));
 }
 
-// The signature file as a completed save leaves it: the body, CR LF, one of the taglines, CR LF.
+// The signature file as a completed save leaves it: the body, LF, one of the taglines, LF.
 bool whole(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         return false;
     }
-    static const QRegularExpression tagline(QStringLiteral("^\r\nTagline \\d+\r\n$"));
+    static const QRegularExpression tagline(QStringLiteral("^\nTagline \\d+\n$"));
     const QString text = QString::fromUtf8(f.readAll());
     return text.startsWith(kBody) && tagline.match(text.mid(kBody.size())).hasMatch();
 }

@@ -250,8 +250,9 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
                 TestApp t;
                 FrmMain& f = t->frmMain;
                 AppState& st = t->state;
-                st.gSequencer = QString::fromUtf8(row.sequencer);
-                st.gFrequency = QString::fromUtf8(row.frequency);
+                st.gSequencer = SequencerMode::fromText(QString::fromUtf8(row.sequencer));
+                st.gFrequency = FrequencyMode::fromText(QString::fromUtf8(row.frequency));
+                st.gInterval = 5;  // "Variable" has its minutes
                 st.gAlert = flags.alert;
                 st.gTerminate = flags.terminate;
                 st.gNoTag = flags.noTag;
@@ -278,9 +279,17 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
 
                 ApplyRotationMode(*t);
 
-                EXPECT_EQ(st.gFrequency, QString::fromUtf8(row.frequencyAfter));
-                EXPECT_EQ(st.gSequencer, QString::fromUtf8(row.sequencer));
+                EXPECT_EQ(st.gFrequency.text(), QString::fromUtf8(row.frequencyAfter));
+                EXPECT_EQ(st.gSequencer.text(), QString::fromUtf8(row.sequencer));
+                // With the tagline disabled nothing rotates: stage 2's rows end showing it off.
+                const bool disabledShown =
+                    row.optionMarks && flags.noTag == 0 && std::string(row.frequency) != "Demo";
                 const char* panels[] = {row.panel1, row.panel2, row.panel3};
+                if (disabledShown) {
+                    panels[0] = "Off";
+                    panels[1] = "Sequencer = Off";
+                    panels[2] = "Frequency = Off";
+                }
                 for (int panel = 1; panel <= 3; ++panel) {
                     const char* want = panels[panel - 1];
                     EXPECT_EQ(f.sbMain.panel(panel),
@@ -291,9 +300,9 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
                     EXPECT_EQ(setup[i]->checked(), expected(row.setupMarks[i], before))
                         << setup[i]->name().toStdString();
                 }
-                EXPECT_EQ(f.tmrMain.enabled(), expected(row.timer, before)) << "tmrMain";
+                EXPECT_EQ(f.tmrMain.enabled(), !disabledShown && expected(row.timer, before)) << "tmrMain";
                 EXPECT_EQ(f.tmrMain.interval(), row.timedInterval ? 65500 : 500);
-                EXPECT_EQ(f.cmdTimer.enabled(), expected(row.button, before)) << "cmdTimer";
+                EXPECT_EQ(f.cmdTimer.enabled(), !disabledShown && expected(row.button, before)) << "cmdTimer";
                 EXPECT_EQ(f.cmdTimer.caption(),
                           row.caption ? QString::fromUtf8(row.caption) : QStringLiteral("Start &Timer"));
                 if (row.optionMarks) {
@@ -332,22 +341,22 @@ class SetupMenu : public ::testing::Test {
 
 TEST_F(SetupMenu, FreshSettingsLeaveNoFrequencyAndTheTimerOff) {
     // The first-run modes: "Static" and "Daily".
-    st.gSequencer = QStringLiteral("Static");
-    st.gFrequency = QStringLiteral("Daily");
+    st.gSequencer = Sequencer::Static;
+    st.gFrequency = Frequency::Daily;
     ApplyRotationMode(*t);
-    EXPECT_TRUE(st.gFrequency.isEmpty());
+    EXPECT_TRUE(st.gFrequency.text().isEmpty());
     expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Static"), QStringLiteral("N/A"));
     EXPECT_FALSE(f.tmrMain.enabled());
     EXPECT_FALSE(f.cmdTimer.enabled());
 }
 
 TEST_F(SetupMenu, RandomRightAfterStaticAsksForAFrequency) {
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupStatic.press();
     expectHint();
     f.mnuSetupRandom.press();
     EXPECT_TRUE(t.dialogs.done());
-    EXPECT_EQ(st.gSequencer, QStringLiteral("Random"));
+    EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Random"));
     expectPanels(QStringLiteral("Off"), QStringLiteral("N/A"), QStringLiteral("Frequency = "));
     EXPECT_TRUE(f.mnuSetupRandom.checked());
     EXPECT_FALSE(f.mnuSetupStatic.checked());
@@ -363,21 +372,21 @@ TEST_F(SetupMenu, OnlyDailyAndVariableSpareTheHint) {
     for (const Case& c : cases) {
         for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupSequential}) {
             SCOPED_TRACE(std::string(c.frequency) + " then " + item->name().toStdString());
-            st.gFrequency = QString::fromUtf8(c.frequency);
+            st.gFrequency = FrequencyMode::fromText(QString::fromUtf8(c.frequency));
             if (c.hint) {
                 expectHint();
             }
             item->press();
             EXPECT_TRUE(t.dialogs.done());
-            EXPECT_EQ(st.gSequencer, item->caption());
+            EXPECT_EQ(st.gSequencer.text(), item->caption());
             EXPECT_TRUE(item->checked());
         }
     }
 }
 
 TEST_F(SetupMenu, SequencerWithoutADatabaseNameChangesNothing) {
-    st.gSequencer = QStringLiteral("Static");
-    st.gFrequency = QStringLiteral("Daily");
+    st.gSequencer = Sequencer::Static;
+    st.gFrequency = Frequency::Daily;
     ApplyRotationMode(*t);
     t->gSig.DBFileName.clear();
     for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupSequential}) {
@@ -385,7 +394,7 @@ TEST_F(SetupMenu, SequencerWithoutADatabaseNameChangesNothing) {
                                QStringLiteral("No Database Loaded"));
         item->press();
         EXPECT_TRUE(t.dialogs.done());
-        EXPECT_EQ(st.gSequencer, QStringLiteral("Static"));
+        EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Static"));
         expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Static"), QStringLiteral("N/A"));
         EXPECT_TRUE(f.mnuSetupStatic.checked());
         EXPECT_FALSE(item->checked());
@@ -393,7 +402,7 @@ TEST_F(SetupMenu, SequencerWithoutADatabaseNameChangesNothing) {
 }
 
 TEST_F(SetupMenu, StaticStopsARunningTimerButKeepsTheCaption) {
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupRandom.press();
     ASSERT_TRUE(f.tmrMain.enabled());
     ASSERT_EQ(f.cmdTimer.caption(), QStringLiteral("Stop Timer"));
@@ -402,7 +411,7 @@ TEST_F(SetupMenu, StaticStopsARunningTimerButKeepsTheCaption) {
     EXPECT_FALSE(f.cmdTimer.enabled());
     EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Stop Timer"));
     expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Static"), QStringLiteral("N/A"));
-    EXPECT_TRUE(st.gFrequency.isEmpty());
+    EXPECT_TRUE(st.gFrequency.text().isEmpty());
     EXPECT_FALSE(f.mnuSetupDaily.checked());
 }
 
@@ -410,23 +419,23 @@ TEST_F(SetupMenu, AFrequencyChosenUnderStaticIsEmptiedAgain) {
     f.mnuSetupStatic.press();
     for (MenuItemState* item : {&f.mnuSetupDaily, &f.mnuSetupOnLoad}) {
         item->press();
-        EXPECT_TRUE(st.gFrequency.isEmpty()) << item->name().toStdString();
+        EXPECT_TRUE(st.gFrequency.text().isEmpty()) << item->name().toStdString();
         EXPECT_EQ(f.sbMain.panel(3), QStringLiteral("N/A"));
         EXPECT_FALSE(f.mnuSetupDaily.checked());
     }
 }
 
 TEST_F(SetupMenu, FrequencyItemsAfterASequencer) {
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupSequential.press();
     f.mnuSetupOnLoad.press();
-    EXPECT_EQ(st.gFrequency, QStringLiteral("On Load"));
+    EXPECT_EQ(st.gFrequency.text(), QStringLiteral("On Load"));
     EXPECT_TRUE(f.mnuSetupOnLoad.checked());
     EXPECT_FALSE(f.mnuSetupDaily.checked());
     EXPECT_FALSE(f.tmrMain.enabled());
     EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Start Timer"));
     f.mnuSetupDaily.press();
-    EXPECT_EQ(st.gFrequency, QStringLiteral("Daily"));
+    EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Daily"));
     EXPECT_TRUE(f.mnuSetupDaily.checked());
     EXPECT_FALSE(f.mnuSetupOnLoad.checked());
     EXPECT_TRUE(f.tmrMain.enabled());
@@ -454,8 +463,8 @@ TEST_F(SetupMenu, IntervalEntries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("entry \"") + c.entry + "\"");
         // A running daily rotation to see whether the window is refreshed.
-        st.gSequencer = QStringLiteral("Random");
-        st.gFrequency = QStringLiteral("Daily");
+        st.gSequencer = Sequencer::Random;
+        st.gFrequency = Frequency::Daily;
         st.gInterval = 7;
         ApplyRotationMode(*t);
         t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"),
@@ -466,19 +475,13 @@ TEST_F(SetupMenu, IntervalEntries) {
         }
         f.mnuSetupVariable.press();
         EXPECT_TRUE(t.dialogs.done());
-        EXPECT_EQ(st.gFrequency, QStringLiteral("Variable"));
-        if (c.minutes) {
-            EXPECT_EQ(st.gInterval, *c.minutes);
-            EXPECT_TRUE(f.mnuSetupVariable.checked());
-            EXPECT_FALSE(f.mnuSetupDaily.checked());
-            EXPECT_EQ(f.sbMain.panel(3), QStringLiteral("Frequency = Variable"));
-            EXPECT_TRUE(f.tmrMain.enabled());
-        } else {
-            EXPECT_EQ(st.gInterval, 0);
-            EXPECT_TRUE(f.mnuSetupDaily.checked());
-            EXPECT_FALSE(f.mnuSetupVariable.checked());
-            EXPECT_EQ(f.sbMain.panel(3), QStringLiteral("Frequency = Daily"));
-        }
+        EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Variable"));
+        // A refused entry keeps the interval that was set, which "Variable" then runs by.
+        EXPECT_EQ(st.gInterval, c.minutes.value_or(7));
+        EXPECT_TRUE(f.mnuSetupVariable.checked());
+        EXPECT_FALSE(f.mnuSetupDaily.checked());
+        EXPECT_EQ(f.sbMain.panel(3), QStringLiteral("Frequency = Variable"));
+        EXPECT_TRUE(f.tmrMain.enabled());
     }
 }
 
@@ -502,14 +505,19 @@ class DefaultAnswerDialogs : public Dialogs {
     int ChooseItem(const QString&, const QString&, const QStringList&) override { return -1; }
 };
 
-TEST_F(SetupMenu, TheIntervalBoxOffersFiveMinutes) {
+TEST_F(SetupMenu, TheIntervalBoxOffersFiveMinutesOrTheIntervalInUse) {
     DefaultAnswerDialogs dialogs;
     t->ports.dialogs = &dialogs;
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupRandom.press();
     f.mnuSetupVariable.press();
     EXPECT_EQ(dialogs.defaultText, QStringLiteral("5"));
     EXPECT_EQ(st.gInterval, 5);
+    // Once one is set, the box offers it.
+    st.gInterval = 1;
+    f.mnuSetupVariable.press();
+    EXPECT_EQ(dialogs.defaultText, QStringLiteral("1"));
+    EXPECT_EQ(st.gInterval, 1);
     t->ports.dialogs = &t.dialogs;
 }
 
@@ -557,7 +565,7 @@ TEST_F(SetupMenu, AMarkThatDisagreesWithItsFlagIsWhatTheClickSwitches) {
 
 TEST_F(SetupMenu, DisableTaglineShowsTheRotationOffAndBack) {
     st.gNoTag = 1;
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupSequential.press();
     ASSERT_TRUE(f.tmrMain.enabled());
 
@@ -570,10 +578,10 @@ TEST_F(SetupMenu, DisableTaglineShowsTheRotationOffAndBack) {
         EXPECT_FALSE(item->checked()) << item->name().toStdString();
     }
     EXPECT_FALSE(f.cmdTimer.enabled());
-    // The timer keeps running, so that a command-line run still ends on its tick.
-    EXPECT_TRUE(f.tmrMain.enabled());
-    EXPECT_EQ(st.gSequencer, QStringLiteral("Sequential"));
-    EXPECT_EQ(st.gFrequency, QStringLiteral("Daily"));
+    // Nothing can rotate: nothing runs.
+    EXPECT_FALSE(f.tmrMain.enabled());
+    EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Sequential"));
+    EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Daily"));
 
     f.mnuOptionsDisable.press();
     EXPECT_FALSE(f.mnuOptionsDisable.checked());
@@ -583,6 +591,34 @@ TEST_F(SetupMenu, DisableTaglineShowsTheRotationOffAndBack) {
     EXPECT_TRUE(f.mnuSetupSequential.checked());
     EXPECT_TRUE(f.mnuSetupDaily.checked());
     EXPECT_TRUE(f.cmdTimer.enabled());
+}
+
+TEST_F(SetupMenu, WhileTheTaglineIsDisabledNoSetupChoiceShowsItOn) {
+    st.gNoTag = 1;
+    st.gFrequency = Frequency::Daily;
+    f.mnuSetupSequential.press();
+    f.mnuOptionsDisable.press();
+    ASSERT_EQ(st.gNoTag, 0);
+    t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"), QStringLiteral("3"));
+    t.dialogs.expectMsgBox(kHintText, 64, QStringLiteral("Select Frequency"));
+    for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupDaily, &f.mnuSetupVariable,
+                                &f.mnuSetupSequential, &f.mnuSetupOnLoad, &f.mnuSetupRandom}) {
+        SCOPED_TRACE(item->name().toStdString());
+        item->press();
+        expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Off"),
+                     QStringLiteral("Frequency = Off"));
+        EXPECT_FALSE(f.tmrMain.enabled());
+        EXPECT_FALSE(f.cmdTimer.enabled());
+        EXPECT_TRUE(f.mnuOptionsDisable.checked());
+    }
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_EQ(WhyNothingRotates(*t).why,
+              QStringLiteral("\"Disable Tagline\" is checked in the Options menu"));
+    // Enabled again: the choices made meanwhile run.
+    f.mnuOptionsDisable.press();
+    expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Random"),
+                 QStringLiteral("Frequency = On Load"));
+    EXPECT_EQ(WhyNothingRotates(*t).why, QString());
 }
 
 TEST_F(SetupMenu, DisableTaglineUnderStatic) {

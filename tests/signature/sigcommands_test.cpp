@@ -1,11 +1,12 @@
 // The signature commands through the main window's wiring: the File menu's signature items, the four
 // buttons under the draft box and the context menu, with scripted dialogs on real files.
 #include "signature/sigcommands.h"
+#include "core/textfiles.h"
 #include "forms/dialogforms.h"
-#include "signature/textfiles.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kFiveFilters = QStringLiteral(
     "Eudora Primary (signature.pce)|*.pce|Eudora Alternate (signatur.alt)|*.alt|Pegasus Files "
     "(*.PMS)|*.pms|Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+// On Linux, before the five: the usual Unix names; the dialog opens in the home folder and shows
+// dot files (OFN_FORCESHOWHIDDEN beside the classic flags).
+const QString kUnixFilter =
+    QStringLiteral("Unix Signatures (.signature, *.sig, *.txt)|.signature;.signature*;*.sig;*.txt|");
+constexpr long kForceShowHidden = 0x10000000;
 
 QByteArray bytesOf(const QString& file) {
     QFile f(file);
@@ -70,10 +76,10 @@ TEST_F(SignatureCommands, SelectSetsTheSharedDialogAndLoadsTheBodyOfTheChosenFil
     t->gSig.Tag = QStringLiteral("Current tag");
     f.mnuFileSelect.press();
 
-    EXPECT_EQ(seen.InitDir, t->programDir);
-    EXPECT_EQ(seen.Filter, kFiveFilters);
+    EXPECT_EQ(seen.InitDir, QDir::homePath());
+    EXPECT_EQ(seen.Filter, kUnixFilter + kFiveFilters);
     EXPECT_EQ(seen.FilterIndex, 1);
-    EXPECT_EQ(seen.Flags, 2658308);
+    EXPECT_EQ(seen.Flags, 2658308 | kForceShowHidden);
     EXPECT_EQ(seen.DialogTitle, QStringLiteral("Select the Signature File to Use"));
     EXPECT_EQ(t->gSig.SigFileName, newPath);
     EXPECT_EQ(f.sbTop.panel(1), QStringLiteral("Sig =  ") + newPath);
@@ -81,7 +87,10 @@ TEST_F(SignatureCommands, SelectSetsTheSharedDialogAndLoadsTheBodyOfTheChosenFil
     EXPECT_EQ(t->gSig.Signature, QStringLiteral("Jo Bloggs\r\njo@example.org"));
     EXPECT_EQ(f.txtSignatureEditor.text(), t->gSig.Signature);
     EXPECT_EQ(f.txtDisplay.text(), t->gSig.Signature + kCrLf + QStringLiteral("Current tag"));
-    EXPECT_FALSE(QFile::exists(t->state.gSigCachePath));
+    // The chosen body is kept at once, in place of the previous file's.
+    QFile cache(t->state.gSigCachePath);
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cache.readAll(), QByteArray("Jo Bloggs\r\njo@example.org\r\n"));
 }
 
 TEST_F(SignatureCommands, SelectCancelledKeepsEverythingButRequiresSaveAs) {
@@ -135,12 +144,14 @@ TEST_F(SignatureCommands, SaveAsOnAFirstRunWritesTheFileAtTheFirstAttempt) {
     });
     f.mnuFileSaveAs.press();
 
-    EXPECT_EQ(seen.InitDir, t->programDir);
-    EXPECT_EQ(seen.Filter,
-              QString(kFiveFilters).replace(QStringLiteral("signature.pce"), QStringLiteral("signatur.pce")));
-    EXPECT_EQ(seen.Flags, 2105350);
+    EXPECT_EQ(seen.InitDir, QDir::homePath());
+    EXPECT_EQ(
+        seen.Filter,
+        kUnixFilter +
+            QString(kFiveFilters).replace(QStringLiteral("signature.pce"), QStringLiteral("signatur.pce")));
+    EXPECT_EQ(seen.Flags, 2105350 | kForceShowHidden);
     EXPECT_EQ(seen.DialogTitle, QStringLiteral("Save your Signature File As:"));
-    EXPECT_EQ(bytesOf(newPath), QByteArray("Jo\r\nFirst tagline\r\n"));
+    EXPECT_EQ(bytesOf(newPath), QByteArray("Jo\nFirst tagline\n"));
     EXPECT_EQ(t->gSig.SigFileName, newPath);
     EXPECT_EQ(f.sbTop.panel(1), QStringLiteral("Sig = ") + newPath) << "one blank after the equals sign";
     EXPECT_EQ(t->state.gNeedSaveAs, 0);
@@ -201,7 +212,7 @@ TEST_F(SignatureCommands, SaveSigWritesTheDraftAsItStandsAndTheCachesFromEditorA
     f.txtSignatureEditor.setText(QStringLiteral("New body"));
     f.dbcTagline.setText(QStringLiteral("  Second tagline "));
     f.cmdSaveSig.press();
-    EXPECT_EQ(bytesOf(sigPath), QByteArray("Old body\r\nFirst tagline\r\n"));
+    EXPECT_EQ(bytesOf(sigPath), QByteArray("Old body\nFirst tagline\n"));
     EXPECT_EQ(bytesOf(t->state.gSigCachePath), QByteArray("New body\r\n"));
     EXPECT_EQ(bytesOf(t->state.gTagCachePath), QByteArray("  Second tagline \r\n")) << "untrimmed";
     EXPECT_EQ(t->state.gRecord, 2) << "the look-up trims the blanks";
@@ -215,7 +226,7 @@ TEST_F(SignatureCommands, SaveSigWritesTheDraftAsItStandsAndTheCachesFromEditorA
     // The File menu's "Save Signature File" is the same button.
     f.txtDisplay.setText(QStringLiteral("New body\r\nSecond tagline"));
     f.mnuFileSave.press();
-    EXPECT_EQ(bytesOf(sigPath), QByteArray("New body\r\nSecond tagline\r\n"));
+    EXPECT_EQ(bytesOf(sigPath), QByteArray("New body\nSecond tagline\n"));
 }
 
 TEST_F(SignatureCommands, DisplayDraftTrimsTheTaglineAndTouchesNothingElse) {
@@ -289,7 +300,8 @@ TEST_F(SignatureCommands, ABodyLargerThanTheProgramReadsBackIsRefusedBeforeAnyth
     f.txtSignatureEditor.setText(largest);
     f.txtDisplay.setText(largest + kCrLf + tag);
     f.cmdSaveSig.press();
-    EXPECT_EQ(bytesOf(sigPath).size(), kMaxTextFileBytes);
+    // The limit counts the program's own CR LF form; the file's LF breaks make it two bytes shorter.
+    EXPECT_EQ(bytesOf(sigPath).size(), kMaxTextFileBytes - 2);
     t->gSig.Signature.clear();
     t->gSig.StripSig();
     EXPECT_EQ(t->gSig.Signature, largest);

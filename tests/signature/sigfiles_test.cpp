@@ -1,8 +1,8 @@
 // The signature record and its files: ReadTag, StripSig, the extraction dialog and SaveSig, on real
 // files in the test's program directory.
 #include "signature/sigfiles.h"
+#include "core/textfiles.h"
 #include "signature/frmsig.h"
-#include "signature/textfiles.h"
 #include "support/child_process.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
@@ -76,19 +76,27 @@ struct RoundTrip {
     const char* what;
     QString body;
     QString tag;
+    // The signature file: LF line breaks throughout, never an empty first line.
+    QByteArray file;
 };
 
 TEST_F(SignatureFiles, SaveThenReadTagAndStripSigGiveBackExactlySignatureAndTag) {
     const RoundTrip cases[] = {
-        {"ordinary", QStringLiteral("Jane Doe\r\njane@example.org"), QStringLiteral("A tagline")},
-        {"both empty", QString(), QString()},
-        {"body ends with a break", QStringLiteral("Jane\r\n"), QStringLiteral("tag")},
-        {"body ends with two breaks", QStringLiteral("Jane\r\n\r\n"), QStringLiteral("tag\r\n")},
-        {"leading and trailing blanks", QStringLiteral("  Jane  "), QStringLiteral("   spaced tag   ")},
-        {"inner breaks in the tag", QStringLiteral("Jane"), QStringLiteral("line one\r\nline two")},
-        {"only a break", QStringLiteral("\r\n"), QStringLiteral("\r\n")},
-        {"lone line feeds and tabs", QStringLiteral("a\nb\tc"), QStringLiteral("\ttabbed\n")},
-        {"non-ASCII", QStringLiteral("Grüße aus Köln — 日本語"), QStringLiteral("Ünïcödé ✓ “quoted” €")},
+        {"ordinary", QStringLiteral("Jane Doe\r\njane@example.org"), QStringLiteral("A tagline"),
+         "Jane Doe\njane@example.org\nA tagline\n"},
+        {"both empty", QString(), QString(), ""},
+        {"body ends with a break", QStringLiteral("Jane\r\n"), QStringLiteral("tag"), "Jane\n\ntag\n"},
+        {"body ends with two breaks", QStringLiteral("Jane\r\n\r\n"), QStringLiteral("tag\r\n"),
+         "Jane\n\n\ntag\n\n"},
+        {"leading and trailing blanks", QStringLiteral("  Jane  "), QStringLiteral("   spaced tag   "),
+         "  Jane  \n   spaced tag   \n"},
+        {"inner breaks in the tag", QStringLiteral("Jane"), QStringLiteral("line one\r\nline two"),
+         "Jane\nline one\nline two\n"},
+        {"only a break", QStringLiteral("\r\n"), QStringLiteral("\r\n"), ""},
+        {"lone line feeds and tabs", QStringLiteral("a\nb\tc"), QStringLiteral("\ttabbed\n"),
+         "a\nb\tc\n\ttabbed\n\n"},
+        {"non-ASCII", QStringLiteral("Grüße aus Köln — 日本語"), QStringLiteral("Ünïcödé ✓ “quoted” €"),
+         "Grüße aus Köln — 日本語\nÜnïcödé ✓ “quoted” €\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,7 +106,7 @@ TEST_F(SignatureFiles, SaveThenReadTagAndStripSigGiveBackExactlySignatureAndTag)
             t->gSig.SaveSig();
 
             const QString draft = c.body + kCrLf + c.tag;
-            EXPECT_EQ(bytesOf(sigPath), (draft + kCrLf).toUtf8());
+            EXPECT_EQ(bytesOf(sigPath), c.file);
             EXPECT_EQ(bytesOf(sigCache()), (c.body + kCrLf).toUtf8());
             EXPECT_EQ(bytesOf(tagCache()), (c.tag + kCrLf).toUtf8());
 
@@ -133,7 +141,7 @@ TEST_F(SignatureFiles, SaveWritesTheDraftBoxUnchangedNotSignatureAndTag) {
     t->frmMain.txtDisplay.setText(QStringLiteral("old body\r\nold tag"));
     expectNoDatabaseBox();
     t->gSig.SaveSig();
-    EXPECT_EQ(bytesOf(sigPath), QByteArray("old body\r\nold tag\r\n"));
+    EXPECT_EQ(bytesOf(sigPath), QByteArray("old body\nold tag\n"));
     EXPECT_EQ(bytesOf(sigCache()), QByteArray("new body\r\n"));
     EXPECT_EQ(bytesOf(tagCache()), QByteArray("new tag\r\n"));
 }
@@ -412,7 +420,10 @@ TEST_F(SignatureFiles, SaveWithoutMatchWritesFilesButKeepsRecordAndDay) {
         setRecord(QStringLiteral("body"), tag);
         t.dialogs.expectMsgBox(QStringLiteral("No Match on seek"), 0, QStringLiteral("TaglineRS.Seek error"));
         t->gSig.SaveSig();
-        EXPECT_EQ(bytesOf(sigPath), (QStringLiteral("body\r\n") + tag + kCrLf).toUtf8());
+        // Every line break of the file alike (the tagline's own too).
+        EXPECT_EQ(bytesOf(sigPath), (QStringLiteral("body\n") +
+                                     QString(tag).replace(kCrLf, QStringLiteral("\n")) + QStringLiteral("\n"))
+                                        .toUtf8());
         EXPECT_EQ(bytesOf(tagCache()), (tag + kCrLf).toUtf8());
         EXPECT_EQ(t->state.gRecord, 7);
         EXPECT_EQ(t->state.gLastChange, QDate(2020, 1, 1));
@@ -444,7 +455,7 @@ TEST_F(SignatureFiles, LookUpFailuresAfterTheFilesShowTheirNumber) {
         app->frmMain.cmdReload.setEnabled(false);
         app.dialogs.expectMsgBox(c.box, 17, QStringLiteral("Pemlyn Error"));
         app->gSig.SaveSig();
-        EXPECT_EQ(bytesOf(app.path(QStringLiteral("sig.txt"))), QByteArray("body\r\ntag\r\n"));
+        EXPECT_EQ(bytesOf(app.path(QStringLiteral("sig.txt"))), QByteArray("body\ntag\n"));
         EXPECT_EQ(bytesOf(app->state.gSigCachePath), QByteArray("body\r\n"));
         EXPECT_EQ(bytesOf(app->state.gTagCachePath), QByteArray("tag\r\n"));
         EXPECT_EQ(app->state.gRecord, 3);
@@ -476,7 +487,7 @@ TEST_F(SignatureFiles, SignatureFileThatIsALinkStaysALink) {
     expectNoDatabaseBox();
     t->gSig.SaveSig();
     EXPECT_TRUE(QFileInfo(sigPath).isSymLink());
-    EXPECT_EQ(bytesOf(real), QByteArray("body\r\ntag\r\n"));
+    EXPECT_EQ(bytesOf(real), QByteArray("body\ntag\n"));
 }
 
 // ---- Failures that need another user or a limit: run in a child process ----

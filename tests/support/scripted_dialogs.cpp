@@ -124,8 +124,9 @@ int ScriptedDialogs::MsgBox(const QString& text, int style, const QString& title
     return step.answer;
 }
 
-QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, const QString&) {
+QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     shown_.push_back({Shown::Kind::InputBox, prompt, 0, title});
+    offered_.push_back(defaultText);
     Step step = next(Shown::Kind::InputBox, prompt);
     if (step.kind == Shown::Kind::InputBox) {
         EXPECT_EQ(prompt.toStdString(), step.text.toStdString()) << "input box prompt";

@@ -58,6 +58,8 @@ class ScriptedDialogs : public Dialogs {
     // Every (done, total) the progress windows were given, in order.
     const std::vector<std::pair<long, long>>& progressReports() const { return reports_; }
     bool done() const { return script_.empty(); }
+    // The default text of every input box shown so far, in order.
+    const std::vector<QString>& offered() const { return offered_; }
 
   private:
     struct Step {
@@ -75,6 +77,7 @@ class ScriptedDialogs : public Dialogs {
     std::deque<Step> script_;
     std::vector<Shown> shown_;
     std::vector<std::pair<long, long>> reports_;
+    std::vector<QString> offered_;
 };
 
 std::ostream& operator<<(std::ostream& os, const Shown& s);

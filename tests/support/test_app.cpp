@@ -23,6 +23,8 @@ TestApp::TestApp() : settings(settingsDir_.filePath(QStringLiteral("Pemlyn.ini")
     ports.screen = &screen;
     ports.shell = &shell;
     app = std::make_unique<AppContext>(ports, dir_.path());
+    // The tagline function on, as the settings' default gives it to every real run.
+    app->state.gNoTag = 1;
     app->state.gSigCachePath = path(QStringLiteral("QV-0032.SMV"));
     app->state.gTagCachePath = path(QStringLiteral("QV-0033.SMV"));
     WireApplication(*app);

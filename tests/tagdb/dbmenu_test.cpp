@@ -112,6 +112,8 @@ TEST_F(DatabaseMenu, SaveDbAsCopiesWithTheLatestChangesAndMakesTheCopyActive) {
     const QString copy = t.path(QStringLiteral("copy.mdb"));
     makeTaglineFile(copy, {QStringLiteral("replaced")});
     t.dialogs.expectInputBox(kPrompt, kCopyTitle, QStringLiteral("copy.mdb"));
+    t.dialogs.expectMsgBox(copy + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                           4 + 48 + 256, kCopyTitle, mb::Yes);
     f.mnuDBSaveAs.press();
     expectActive(copy);
     const QStringList all{QStringLiteral("1 Alpha"), QStringLiteral("2 Beta"), QStringLiteral("3 Gamma")};
@@ -119,6 +121,32 @@ TEST_F(DatabaseMenu, SaveDbAsCopiesWithTheLatestChangesAndMakesTheCopyActive) {
     EXPECT_EQ(contentOf(active), all) << "the copied database stays where it was";
     t->gSig.CloseDB();
     EXPECT_EQ(RawDb(copy, true).one(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+TEST_F(DatabaseMenu, SaveDbAsOntoAnExistingFileAsksFirstAndNoKeepsIt) {
+    // The default database, with taglines of its own, is only a typed name away.
+    const QString existing = t.path(QStringLiteral("Pemlyn32.mdb"));
+    makeTaglineFile(existing, {QStringLiteral("Mine")});
+    const QString question = existing + QStringLiteral(" already exists.\r\nDo you want to replace it?");
+    for (const int answer : {mb::No, mb::Yes}) {
+        SCOPED_TRACE(answer);
+        t.dialogs.expectInputBox(kPrompt, kCopyTitle, QStringLiteral("Pemlyn32.mdb"));
+        t.dialogs.expectMsgBox(question, mb::YesNo + mb::Exclamation + mb::DefaultButton2, kCopyTitle,
+                               answer);
+        f.mnuDBSaveAs.press();
+        EXPECT_TRUE(t.dialogs.done());
+        if (answer == mb::No) {
+            expectActive(active);
+            EXPECT_EQ(contentOf(existing), QStringList{QStringLiteral("1 Mine")});
+        } else {
+            expectActive(existing);
+            t->gSig.CloseDB();
+            EXPECT_EQ(contentOf(existing),
+                      (QStringList{QStringLiteral("1 Alpha"), QStringLiteral("2 Beta")}));
+        }
+    }
+    // The default answer is No: a run without a display keeps the file.
+    EXPECT_EQ(mb::DefaultAnswer(mb::YesNo + mb::Exclamation + mb::DefaultButton2), mb::No);
 }
 
 TEST_F(DatabaseMenu, SaveDbAsThatCannotCopyReportsAndKeepsTheActiveDatabase) {
@@ -178,6 +206,8 @@ TEST(DatabaseMenuChild, DISABLED_SaveDbAsOntoAReadOnlyFile) {
     const FileFingerprint before = fingerprint(target);
     t->gSig.OpenDB(active);
     t.dialogs.expectInputBox(kPrompt, kCopyTitle, QStringLiteral("readonly.mdb"));
+    t.dialogs.expectMsgBox(target + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                           4 + 48 + 256, kCopyTitle, mb::Yes);
     t.dialogs.expectMsgBox(
         QStringLiteral("The database could not be copied to ") + target +
             QStringLiteral(".\r\nThe file or its folder may not be written.\r\nThe database in "

@@ -113,45 +113,116 @@ TEST_F(TaglineEditor, ThePromptItselfIsStoredOnlyAfterTheQuestion) {
     EXPECT_EQ(buttons(), (Buttons{true, false, QStringLiteral("Save Tag")}));
 }
 
-TEST_F(TaglineEditor, WhatTheDatabaseRefusesGetsOneBoxAndNothingIsStored) {
+// What comes of "Save Tag": stored; refused and emptied; or refused with the text kept in the box
+// and the editor still adding, so that the user can mend it.
+enum class Outcome { Stored, Refused, TooLong, Duplicate };
+
+TEST_F(TaglineEditor, WhatTheDatabaseRefusesIsSaidAndNothingIsStored) {
     struct Case {
         const char* what;
         QString text;
-        bool stored;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"256 characters", QString(256, QLatin1Char('x')), false},
-        {"255 characters", QString(255, QLatin1Char('y')), true},
-        {"a stored tagline in other letter case", QStringLiteral("bANANA"), false},
-        {"an emptied box", QString(), false},
+        {"256 characters", QString(256, QLatin1Char('x')), Outcome::TooLong},
+        {"300 characters, pasted", QString(300, QLatin1Char('p')), Outcome::TooLong},
+        {"255 characters", QString(255, QLatin1Char('y')), Outcome::Stored},
+        {"a stored tagline in other letter case", QStringLiteral("bANANA"), Outcome::Duplicate},
+        {"an emptied box", QString(), Outcome::Refused},
         {"the prompt with one character changed", QString(kAddPrompt).replace(0, 1, QStringLiteral("e")),
-         true},
-        {"the prompt with a space added", kAddPrompt + QStringLiteral(" "), true},
+         Outcome::Stored},
+        {"the prompt with a space added", kAddPrompt + QStringLiteral(" "), Outcome::Stored},
         {"line breaks count two each",
-         QString(127, QLatin1Char('z')) + QString(QStringLiteral("\r\n")).repeated(65), false},
+         QString(127, QLatin1Char('z')) + QString(QStringLiteral("\r\n")).repeated(65), Outcome::TooLong},
         {"line breaks within the limit",
-         QString(125, QLatin1Char('w')) + QString(QStringLiteral("\r\n")).repeated(65), true},
+         QString(125, QLatin1Char('w')) + QString(QStringLiteral("\r\n")).repeated(65), Outcome::Stored},
     };
+    int focus = 0;
+    QObject::connect(&f.txtTaglineEdit, &TextBoxState::focusRequested, [&focus] { ++focus; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QStringList before = stored();
-        if (!c.stored) {
-            t.dialogs.expectMsgBox(kRefused, 17, kRefusedTitle);
+        f.dtaTagline.MoveFirst();
+        switch (c.outcome) {
+            case Outcome::Stored:
+                break;
+            case Outcome::Refused:
+            case Outcome::TooLong:
+                t.dialogs.expectMsgBox(kRefused, 17, kRefusedTitle);
+                break;
+            case Outcome::Duplicate:
+                t.dialogs.expectMsgBox(QStringLiteral("That tagline is already in the database."), 48,
+                                       QStringLiteral("Tagline Already Stored"));
+                break;
         }
+        focus = 0;
         add(c.text);
-        EXPECT_EQ(buttons(), (Buttons{true, false, QStringLiteral("Save Tag")}));
-        if (c.stored) {
-            EXPECT_EQ(f.txtTaglineEdit.text(), kSaved);
-            ASSERT_EQ(stored().size(), before.size() + 1);
-            EXPECT_TRUE(stored().last().endsWith(c.text));
-        } else {
-            EXPECT_EQ(f.txtTaglineEdit.text(), QString());
-            EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(t.dialogs.done());
+        switch (c.outcome) {
+            case Outcome::Stored:
+                EXPECT_EQ(buttons(), (Buttons{true, false, QStringLiteral("Save Tag")}));
+                EXPECT_EQ(f.txtTaglineEdit.text(), kSaved);
+                ASSERT_EQ(stored().size(), before.size() + 1);
+                EXPECT_TRUE(stored().last().endsWith(c.text));
+                break;
+            case Outcome::Refused:
+                EXPECT_EQ(buttons(), (Buttons{true, false, QStringLiteral("Save Tag")}));
+                EXPECT_EQ(f.txtTaglineEdit.text(), QString());
+                EXPECT_EQ(stored(), before);
+                break;
+            case Outcome::TooLong:
+            case Outcome::Duplicate:
+                // Still adding, the text kept and the caret back in the box (after "&Add" put it there).
+                EXPECT_EQ(buttons(), (Buttons{false, true, QStringLiteral("Save Tag")}));
+                EXPECT_EQ(f.txtTaglineEdit.text(), c.text);
+                EXPECT_EQ(focus, 2);
+                EXPECT_EQ(stored(), before);
+                if (c.outcome == Outcome::Duplicate) {
+                    EXPECT_EQ(f.dbcTagline.text(), QStringLiteral("Banana")) << "the stored one is shown";
+                }
+                f.cmdCancel.press();
+                break;
         }
     }
     // A refused record is not kept pending: the next add stores its own text only.
     add(QStringLiteral("After the refusals"));
     EXPECT_TRUE(stored().last().endsWith(QStringLiteral(" After the refusals")));
+}
+
+TEST_F(TaglineEditor, AnOverLongTaglineCanBeShortenedAndStoredWithoutStartingAgain) {
+    f.cmdAdd.press();
+    f.txtTaglineEdit.setTextFromUser(QString(300, QLatin1Char('s')));
+    t.dialogs.expectMsgBox(kRefused, 17, kRefusedTitle);
+    f.cmdVariable.press();
+    f.txtTaglineEdit.setTextFromUser(QString(255, QLatin1Char('s')));
+    f.cmdVariable.press();
+    EXPECT_EQ(f.txtTaglineEdit.text(), kSaved);
+    EXPECT_EQ(stored().last(), QStringLiteral("4 ") + QString(255, QLatin1Char('s')));
+}
+
+TEST_F(TaglineEditor, AddingAndEditingShowHowManyOfThe255CharactersTheTextTakes) {
+    const LabelState& count = f.lblTagCount;
+    EXPECT_FALSE(count.visible());
+    f.cmdAdd.press();
+    EXPECT_TRUE(count.visible());
+    EXPECT_EQ(count.caption(), QStringLiteral("%1/255").arg(kAddPrompt.size()));
+    f.txtTaglineEdit.setTextFromUser(QStringLiteral("Typed"));  // as the user types
+    EXPECT_EQ(count.caption(), QStringLiteral("5/255"));
+    f.txtTaglineEdit.setTextFromUser(QString(300, QLatin1Char('p')));
+    EXPECT_EQ(count.caption(), QStringLiteral("300/255"));
+    f.txtTaglineEdit.setTextFromUser(QStringLiteral("two\r\nlines"));
+    EXPECT_EQ(count.caption(), QStringLiteral("10/255")) << "a line break counts two";
+    f.cmdVariable.press();
+    EXPECT_FALSE(count.visible()) << "stored: at rest";
+
+    f.cmdEdit.press();
+    EXPECT_FALSE(count.visible()) << "choosing, not editing";
+    f.dbcTagline.setText(QStringLiteral("Cherry"));
+    f.cmdVariable.press();
+    EXPECT_TRUE(count.visible());
+    EXPECT_EQ(count.caption(), QStringLiteral("6/255"));
+    f.cmdCancel.press();
+    EXPECT_FALSE(count.visible());
 }
 
 TEST_F(TaglineEditor, CancelAfterAddWritesNothing) {
@@ -174,7 +245,7 @@ TEST_F(TaglineEditor, ATagChangeBetweenAddAndSaveTagDropsThePendingRecord) {
           QStringLiteral("Five"), QStringLiteral("Six")});
     f.cmdAdd.press();
     f.txtTaglineEdit.setText(QStringLiteral("Seven"));
-    t->state.gSequencer = QStringLiteral("Sequential");
+    t->state.gSequencer = Sequencer::Sequential;
     t->gSig.ChangeTag();
     t.dialogs.expectMsgBox(kRefused, 17, kRefusedTitle);
     f.cmdVariable.press();
@@ -198,7 +269,7 @@ TEST_F(TaglineEditor, PasteThenSaveEditsChangesThePastedTaglineWhateverMovedTheT
     EXPECT_EQ(focus, 1);
 
     // The timer's tag change and another tagline chosen in the list in between.
-    t->state.gSequencer = QStringLiteral("Sequential");
+    t->state.gSequencer = Sequencer::Sequential;
     t->state.gRecord = 4;
     t->gSig.ChangeTag();
     f.dbcTagline.setText(QStringLiteral("Five"));
@@ -228,16 +299,25 @@ TEST_F(TaglineEditor, PasteOfATextThatIsNotStoredBlocksTheEditor) {
 TEST_F(TaglineEditor, ARefusedSaveEditsLeavesTheStoredTaglineAsItWas) {
     const QString tooLong(256, QLatin1Char('x'));
     for (const QString& text : {tooLong, QString(), QStringLiteral("CHERRY")}) {
+        SCOPED_TRACE(text.toStdString());
         f.cmdEdit.press();
         f.dbcTagline.setText(QStringLiteral("Banana"));
         f.cmdVariable.press();
         f.txtTaglineEdit.setText(text);
-        t.dialogs.expectMsgBox(kRefused, 17, kRefusedTitle);
+        const bool mendable = !text.isEmpty();
+        if (text == tooLong || text.isEmpty()) {
+            t.dialogs.expectMsgBox(kRefused, 17, kRefusedTitle);
+        } else {
+            t.dialogs.expectMsgBox(QStringLiteral("That tagline is already in the database."), 48,
+                                   QStringLiteral("Tagline Already Stored"));
+        }
         f.cmdVariable.press();
         EXPECT_EQ(stored(), (QStringList{QStringLiteral("1 Apple"), QStringLiteral("2 Banana"),
                                          QStringLiteral("3 Cherry")}));
-        EXPECT_EQ(f.txtTaglineEdit.text(), QString());
-        EXPECT_EQ(buttons(), (Buttons{true, false, QStringLiteral("Save Edits")}));
+        // The too long and the duplicate text stay in the box, still being edited.
+        EXPECT_EQ(f.txtTaglineEdit.text(), mendable ? text : QString());
+        EXPECT_EQ(buttons(), (Buttons{!mendable, mendable, QStringLiteral("Save Edits")}));
+        f.cmdCancel.press();
     }
     // A change of letter case only is the same tagline, and is stored.
     f.cmdEdit.press();

@@ -115,7 +115,7 @@ TEST_F(Repair, RotationAndImportWorkOnTheRepairedDatabase) {
 
     // A sequential rotation through every record: each tagline is found again by its text.
     AppState& st = t->state;
-    st.gSequencer = QStringLiteral("Sequential");
+    st.gSequencer = Sequencer::Sequential;
     st.gRecord = 0;
     t->gSig.SigFileName = t.path(QStringLiteral("signatur.pce"));
     st.gNeedSaveAs = 0;
@@ -125,7 +125,7 @@ TEST_F(Repair, RotationAndImportWorkOnTheRepairedDatabase) {
         t->gSig.ChangeTag();
         t->gSig.SaveSig();
         records.insert(st.gRecord);
-        EXPECT_EQ(bytesOf(t->gSig.SigFileName), ("Jane\r\n" + t->gSig.Tag + "\r\n").toUtf8());
+        EXPECT_EQ(bytesOf(t->gSig.SigFileName), ("Jane\n" + t->gSig.Tag + "\n").toUtf8());
     }
     EXPECT_EQ(records.size(), size_t(kOurs.size() + kForeign.size() - kMoved.size()));
 

@@ -112,7 +112,9 @@ TEST(DialogWidgets, WindowFlags) {
     EXPECT_TRUE(statusWindow.findChild<QPushButton*>(QStringLiteral("cmdDone"))->isDefault());
     auto* instructions = sigWindow.findChild<QLabel*>(QStringLiteral("lblInstructions"));
     EXPECT_EQ(instructions->palette().color(QPalette::WindowText), QColor(128, 64, 64));
-    EXPECT_FALSE(sigWindow.findChild<QPlainTextEdit*>(QStringLiteral("txtBox"))->isReadOnly());
+    // For choosing the signature part, not for editing it; Enter presses "Done".
+    EXPECT_TRUE(sigWindow.findChild<QPlainTextEdit*>(QStringLiteral("txtBox"))->isReadOnly());
+    EXPECT_TRUE(sigWindow.findChild<QPushButton*>(QStringLiteral("cmdSig0"))->isDefault());
 }
 
 // ---- the windows as the program shows them -------------------------------------------------------
@@ -130,10 +132,11 @@ class WindowFlow : public ::testing::Test {
 TEST_F(WindowFlow, StatusShowsItsTextsCentredAndDoneClosesIt) {
     t.screen.width = 28800;
     t.screen.height = 16200;
-    t->state.gSequencer = QStringLiteral("Random");
-    t->state.gFrequency = QStringLiteral("Daily");
+    t->state.gSequencer = Sequencer::Random;
+    t->state.gFrequency = Frequency::Daily;
     t->gSig.Signature = QStringLiteral("Jo\r\nSomewhere");
     t->gSig.Tag = QStringLiteral("Carpe diem.");
+    t->state.gNoTag = 0;
     QString shownSig, shownLabel;
     QPoint at;
     QPoint expected;
@@ -372,19 +375,22 @@ TEST_F(SigWindow, CancelAndTheFrameLeaveTheBody) {
     EXPECT_EQ(t->state.gDialogResult, 7);
 }
 
-TEST_F(SigWindow, TypedTextKeepsTheFileLineBreaksElsewhere) {
+TEST_F(SigWindow, TheTextIsForChoosingTypingChangesNothingAndEnterPressesDone) {
     whenShown([&] {
         QDialog* window = openWindow(QStringLiteral("frmSig"));
         ASSERT_NE(window, nullptr);
         auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("txtBox"));
+        EXPECT_TRUE(box->isReadOnly());
         box->setFocus();
         QTest::keyClick(box, Qt::Key_End);  // end of the first line
         QTest::keyClicks(box, QStringLiteral(", MA"));
-        box->selectAll();
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSig0")), Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);  // the first line marked
+        EXPECT_EQ(S(box->toPlainText()), "Jo Bloggs\n12 High Street\n\n-- Old tagline\n");
+        QTest::keyClick(box, Qt::Key_Return);
     });
     ShowFrmSig(*t);
-    EXPECT_EQ(S(t->gSig.Signature), "Jo Bloggs, MA\r\n12 High Street\r\n\r\n-- Old tagline\r\n");
+    EXPECT_EQ(S(t->gSig.Signature), "Jo Bloggs");
+    EXPECT_EQ(t->state.gDialogResult, 1);
 }
 
 }  // namespace

@@ -34,19 +34,21 @@ void checkLevel(const QString& where, const QRect& area, int captionHeight, cons
                 << QStringLiteral("%1 in %2 %3 has no control name").arg(name, where, describe(control.rect));
         }
         QMargins allowed;
+        bool onCaptionLine = false;
         for (const Overhang& overhang : overhangs) {
             if (overhang.name == control.name) {
                 allowed = overhang.allowed;
+                onCaptionLine = overhang.onCaptionLine;
             }
         }
         if (!area.marginsAdded(allowed).contains(control.rect)) {
             *faults << QStringLiteral("%1 %2 is not inside %3 %4")
                            .arg(name, describe(control.rect), where, describe(area));
-        } else if (captionHeight > 0 && control.rect.top() < captionHeight) {
+        } else if (captionHeight > 0 && control.rect.top() < captionHeight && !onCaptionLine) {
             *faults << QStringLiteral("%1 %2 covers the caption of %3 (%4 pixels high)")
                            .arg(name, describe(control.rect), where)
                            .arg(captionHeight);
-        } else if (!insideLine.isEmpty() && !insideLine.contains(control.rect)) {
+        } else if (!insideLine.isEmpty() && !insideLine.contains(control.rect) && !onCaptionLine) {
             *faults << QStringLiteral("%1 %2 crosses the line of %3 %4")
                            .arg(name, describe(control.rect), where, describe(insideLine));
         }

@@ -31,6 +31,8 @@ struct Placed {
 struct Overhang {
     QString name;
     QMargins allowed;
+    // Stands on its frame's caption line by design, cutting the line like a second caption.
+    bool onCaptionLine = false;
 };
 
 // One line for each fault: a control outside its container, one that covers its frame's caption or

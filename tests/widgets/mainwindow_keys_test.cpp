@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -67,8 +68,11 @@ TEST_F(MainWindowKeys, AltAndAMenuLetterOpensThatMenuEvenWhereAButtonHasTheLette
     const struct {
         Qt::Key key;
         const char* menu;
-    } cases[] = {
-        {Qt::Key_D, "mnuDB"}, {Qt::Key_S, "mnuSetup"}, {Qt::Key_F, "mnuFile"}, {Qt::Key_H, "mnuHelp"}};
+    } cases[] = {{Qt::Key_D, "mnuDB"},
+                 {Qt::Key_S, "mnuSetup"},
+                 {Qt::Key_F, "mnuFile"},
+                 {Qt::Key_H, "mnuHelp"},
+                 {Qt::Key_O, "mnuOptions"}};
     for (const auto& c : cases) {
         QTest::keyClick(focused(), c.key, Qt::AltModifier);
         QMenu* menu = openPopup();
@@ -83,6 +87,32 @@ TEST_F(MainWindowKeys, AltAndAMenuLetterOpensThatMenuEvenWhereAButtonHasTheLette
     // "&Delete" and "&Save" gave their letters to the menus: nothing was pressed.
     QTest::qWait(200);
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(MainWindowKeys, AltOOpensTheOptionsMenuAndTypesNothing) {
+    showActive();
+    const QString before = form().txtSignatureEditor.text();
+    QTest::keyClick(focused(), Qt::Key_O, Qt::AltModifier);
+    QMenu* menu = openPopup();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("mnuOptions"));
+    closePopups();
+    EXPECT_EQ(form().txtSignatureEditor.text(), before);
+    EXPECT_EQ(actionFor(form().mnuOptions)->text(), QStringLiteral("&Options"));
+}
+
+TEST_F(MainWindowKeys, AfterAddTheCaretIsInTheTaglineBoxAndTypingReplacesThePrompt) {
+    loadAndShow({QStringLiteral("Apple"), QStringLiteral("Banana")});
+    showActive();
+    const QString timerBefore = form().cmdTimer.caption();
+    QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("txtTaglineEdit"));
+    QTest::keyClicks(focused(), QStringLiteral("A new one"));
+    EXPECT_EQ(form().txtTaglineEdit.text(), QStringLiteral("A new one"));
+    EXPECT_EQ(form().cmdTimer.caption(), timerBefore) << "its spaces pressed no button";
+    EXPECT_TRUE(form().lblTagCount.visible());
+    EXPECT_EQ(control<QLabel>(QStringLiteral("lblTagCount"))->text(), QStringLiteral("9/255"));
 }
 
 TEST_F(MainWindowKeys, ButtonsKeepTheLettersNoMenuTakes) {

@@ -9,6 +9,7 @@
 #include "widgets/twips.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -21,7 +22,9 @@ class MainWindowRender : public MainWindowTest {
     // The design puts the draft frame 15 twips above the client area: only the blank top of its
     // caption line is cut off.
     std::vector<Overhang> designOverhangs() const {
-        return {{QStringLiteral("fraSigWithTag"), QMargins(0, twipsToPixelsY(15, window.get()), 0, 0)}};
+        // The count while adding stands on the tagline frame's caption line, right of the caption.
+        return {{QStringLiteral("fraSigWithTag"), QMargins(0, twipsToPixelsY(15, window.get()), 0, 0)},
+                {QStringLiteral("lblTagCount"), QMargins(), true}};
     }
 };
 
@@ -43,6 +46,25 @@ TEST_F(MainWindowRender, TheLoadedWindowIsTidy) {
         {QStringLiteral("client area"), window->clientArea()->geometry(), 0, {}, {}}};
     const QStringList faults = layoutFaults(window->size(), parts);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainWindowRender, AddingShowsTheCountOnTheFramesEdge) {
+    loadAndShow({QStringLiteral("Don't panic.")});
+    form().cmdAdd.press();
+    form().txtTaglineEdit.setTextFromUser(QString(300, QLatin1Char('x')));
+    QCoreApplication::processEvents();
+    render(window.get(), QStringLiteral("frmMain-adding"));
+
+    auto* count = control<QLabel>(QStringLiteral("lblTagCount"));
+    ASSERT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), QStringLiteral("300/255"));
+    EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text()));
+    // On the frame's top edge, clear of its caption and of the list below.
+    auto* frame = control<QGroupBox>(QStringLiteral("fraTaglineDB"));
+    const int captionEnd = frame->fontMetrics().horizontalAdvance(frame->title()) + 20;
+    EXPECT_GT(count->x(), captionEnd);
+    EXPECT_LE(count->geometry().bottom(), control<QWidget>(QStringLiteral("dbcTagline"))->y());
+    EXPECT_LE(count->geometry().right(), frame->width());
 }
 
 TEST_F(MainWindowRender, TheMenusAndPopupsAreTidy) {

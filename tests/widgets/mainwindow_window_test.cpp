@@ -148,7 +148,7 @@ TEST_F(MainWindowControls, MenuBarHoldsTheFiveMenusAndNeverThePopUps) {
     }
     EXPECT_EQ(titles,
               (QStringList{QStringLiteral("&File"), QStringLiteral("&Database"), QStringLiteral("&Setup"),
-                           QStringLiteral("Options"), QStringLiteral("&Help")}));
+                           QStringLiteral("&Options"), QStringLiteral("&Help")}));
     EXPECT_EQ(actionFor(form().cmnuReload), nullptr);
     EXPECT_EQ(actionFor(form().IconFunction(1)), nullptr);
 
@@ -399,7 +399,7 @@ TEST_F(MainWindowTray, ExitRunsTheClosingSequence) {
 TEST_F(MainWindowTest, ChangeTagNowChangesAndWritesTheTaglineAlsoWithStatic) {
     loadAndShow({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
                  QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six")});
-    ASSERT_EQ(t->state.gSequencer, QStringLiteral("Static"));
+    ASSERT_EQ(t->state.gSequencer.text(), QStringLiteral("Static"));
     const QString sigFile = t.path(QStringLiteral("sig.txt"));
     t->gSig.SigFileName = sigFile;
     t->gSig.Signature = QStringLiteral("Jo");
@@ -418,7 +418,7 @@ TEST_F(MainWindowTest, ChangeTagNowChangesAndWritesTheTaglineAlsoWithStatic) {
               QStringLiteral("Jo\nthree"));
     QFile file(sigFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("Jo\r\nthree\r\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("Jo\nthree\n"));
     EXPECT_EQ(t->state.gRecord, 3);
 }
 

@@ -39,16 +39,23 @@ void choose(QFileDialog* dialog, const QString& name) {
 TEST(SignatureFileDialog, SelectShowsTheFiveFiltersWithTheirExactDescriptions) {
     guiApp();
     QTemporaryDir dir;
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
     TestApp t;
     QtDialogs dialogs;
     t->ports.dialogs = &dialogs;
     t->programDir = dir.path();
     QStringList shown;
     QString title;
+    QString folder;
+    bool dotFilesShown = false;
     whenModal([&](QWidget* modal) {
         auto* fileDialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(fileDialog, nullptr);
         title = fileDialog->windowTitle();
+        folder = fileDialog->directory().absolutePath();
+        dotFilesShown = fileDialog->filter().testFlag(QDir::Hidden);
         auto* types = fileDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         ASSERT_NE(types, nullptr);
         for (int i = 0; i < types->count(); ++i) {
@@ -57,8 +64,13 @@ TEST(SignatureFileDialog, SelectShowsTheFiveFiltersWithTheirExactDescriptions) {
         fileDialog->reject();
     });
     t->frmMain.mnuFileSelect.press();
+    qputenv("HOME", oldHome);
     EXPECT_EQ(title, QStringLiteral("Select the Signature File to Use"));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Eudora Primary (signature.pce)"),
+    // On Linux: the home folder, dot files shown, and the Unix names first.
+    EXPECT_EQ(folder, QDir(home.path()).absolutePath());
+    EXPECT_TRUE(dotFilesShown);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Unix Signatures (.signature, *.sig, *.txt)"),
+                                  QStringLiteral("Eudora Primary (signature.pce)"),
                                   QStringLiteral("Eudora Alternate (signatur.alt)"),
                                   QStringLiteral("Pegasus Files (*.PMS)"),
                                   QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")}));

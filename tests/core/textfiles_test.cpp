@@ -1,5 +1,5 @@
 // Reading and writing the signature and cache files on real files.
-#include "signature/textfiles.h"
+#include "core/textfiles.h"
 
 #include "core/fileio.h"
 #include "signature/sigfiles.h"
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "support/file_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +23,8 @@
 namespace pemlyn {
 namespace {
 
-class TextFiles : public ::testing::Test {
+class TextFiles : public test::FileFolderTest {
   protected:
-    QTemporaryDir dir;
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    void writeBytes(const QString& name, const QByteArray& bytes) {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    QByteArray bytesOf(const QString& name) {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        return f.readAll();
-    }
-    // Every entry of the folder: a failed write must leave no temporary file behind.
-    QStringList entries() const {
-        return QDir(dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
     int errorOfWrite(const QString& target, const QString& value) {
         try {
             WriteTextFile(target, value);
@@ -201,7 +185,7 @@ TEST_F(TextFiles, ASyncThatFailsKeepsTheOldFile) {
         EXPECT_EQ(errorOfWrite(path("old.txt"), "new"), err::PathFileAccess);
         EXPECT_EQ(errorOfWrite(path("new.txt"), "new"), err::PathFileAccess);
         try {
-            WriteWholeFile(path("old.txt"), "new");
+            WriteFileBytes(path("old.txt"), "new");
             ADD_FAILURE() << "written without a sync";
         } catch (const PemlynError&) {
         }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace pemlyn {
 
@@ -44,6 +45,11 @@ class cSig {
     void SaveTagEdits();
     // False when the list's text is not stored: nothing was deleted, and the box has been shown.
     bool DeleteTag();
+
+    // The stored text of another record that the text would duplicate (letter case ignored), or
+    // empty; the record being edited does not count. Works on a copy, so that a pending new
+    // record stays pending.
+    std::optional<QString> StoredDuplicate(const QString& text, bool editing) const;
 
     // Signature record and files.
     void ReadTag();

@@ -1,5 +1,5 @@
 // Loading and saving the settings through a real INI file.
-#include "app/settings.h"
+#include "state/settings.h"
 
 #include "engine/engine.h"
 #include "platform/settingsstore.h"
@@ -86,8 +86,9 @@ class Settings : public ::testing::Test {
         s.gRecord = 77;
         s.gTerminate = 77;
         s.gSpawn = 77;
-        s.gSequencer = QStringLiteral("junk");
-        s.gFrequency = QStringLiteral("junk");
+        s.gWindowsLineEndings = 77;
+        s.gSequencer = SequencerMode::fromText(QStringLiteral("junk"));
+        s.gFrequency = FrequencyMode::fromText(QStringLiteral("junk"));
         s.gLastChange = QDate(1980, 1, 1);
         s.gSpawnProgram = SplitPath(QStringLiteral("C:\\junk.exe"));
         t->gSig.SigFileName = QStringLiteral("junk");
@@ -98,8 +99,8 @@ class Settings : public ::testing::Test {
     void expectFirstRunDefaults() {
         EXPECT_EQ(s.gNoTag, 1);
         EXPECT_EQ(s.gInterval, 0);
-        EXPECT_EQ(s.gSequencer, QStringLiteral("Static"));
-        EXPECT_EQ(s.gFrequency, QStringLiteral("Daily"));
+        EXPECT_EQ(s.gSequencer.text(), QStringLiteral("Static"));
+        EXPECT_EQ(s.gFrequency.text(), QStringLiteral("Daily"));
         EXPECT_EQ(s.gLastChange, QDate(2026, 3, 14));
         EXPECT_EQ(s.gRecord, 0);
         EXPECT_EQ(s.gTerminate, 1);
@@ -108,6 +109,8 @@ class Settings : public ::testing::Test {
         EXPECT_EQ(s.gSpawn, 1);
         EXPECT_EQ(s.gSpawnProgram, PathParts{});
         EXPECT_EQ(t->gSig.DBFileName, t.home() + QStringLiteral("/Pemlyn32.mdb"));
+        // The platform's own line breaks: LF here.
+        EXPECT_EQ(s.gWindowsLineEndings, 0);
     }
 };
 
@@ -123,17 +126,42 @@ TEST_F(Settings, LoadsAndSavesTheKeysInTheirOwnOrders) {
     RecordingStore recording(ts.store);
     t->ports.settings = &recording;
     LoadSettings(*t);
-    EXPECT_EQ(recording.reads, (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date",
-                                            "Record", "Terminate", "Filename", "Alert", "Spawn", "Program"}));
+    // The twelve classic keys, then the line endings and the moment of the last change.
+    EXPECT_EQ(recording.reads,
+              (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date", "Record", "Terminate",
+                           "Filename", "Alert", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime"}));
     SaveSettings(*t);
-    EXPECT_EQ(recording.writes,
-              (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date", "DB",
-                           "Record", "Terminate", "Spawn", "Program"}));
-    EXPECT_EQ(recording.sectionWrites, 1) << "the twelve keys are written together";
+    EXPECT_EQ(recording.writes, (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer",
+                                             "Frequency", "Date", "DB", "Record", "Terminate", "Spawn",
+                                             "Program", "WindowsLineEndings", "LastChangeTime"}));
+    EXPECT_EQ(recording.sectionWrites, 1) << "the keys are written together";
     // A stored date is read twice: once to see that it is there, once to use it.
     recording.reads.clear();
     LoadSettings(*t);
     EXPECT_EQ(recording.reads.count(QStringLiteral("Date")), 2);
+}
+
+TEST_F(Settings, WindowsLineEndingsIsAFlagWithASignPosition) {
+    // clang-format off
+    const struct { const char* stored; int16_t flag; const char* written; } cases[] = {
+        {nullptr, 0, " 0"},   // absent: the platform's own, LF
+        {"-1", -1, "-1"},
+        {" 0", 0, " 0"},
+        {"1", 1, " 1"},
+        {"junk", 0, " 0"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "absent");
+        if (c.stored) {
+            put(QStringLiteral("WindowsLineEndings"), QString::fromLatin1(c.stored));
+        }
+        s.gWindowsLineEndings = 77;
+        LoadSettings(*t);
+        EXPECT_EQ(s.gWindowsLineEndings, c.flag);
+        SaveSettings(*t);
+        EXPECT_EQ(stored("WindowsLineEndings"), QString::fromLatin1(c.written));
+    }
 }
 
 struct StoredState {
@@ -154,8 +182,8 @@ TEST_P(SaveThenLoad, GivesBackEveryValue) {
     s.gInterval = v.interval;
     s.gAlert = v.alert;
     t->gSig.SigFileName = v.sigFile;
-    s.gSequencer = v.sequencer;
-    s.gFrequency = v.frequency;
+    s.gSequencer = SequencerMode::fromText(v.sequencer);
+    s.gFrequency = FrequencyMode::fromText(v.frequency);
     s.gLastChange = v.lastChange;
     t->gSig.DBFileName = v.db;
     s.gRecord = v.record;
@@ -175,8 +203,8 @@ TEST_P(SaveThenLoad, GivesBackEveryValue) {
     EXPECT_EQ(r.gInterval, v.interval);
     EXPECT_EQ(r.gAlert, v.alert);
     EXPECT_EQ(next->gSig.SigFileName, v.sigFile);
-    EXPECT_EQ(r.gSequencer, v.sequencer);
-    EXPECT_EQ(r.gFrequency, v.frequency);
+    EXPECT_EQ(r.gSequencer.text(), v.sequencer);
+    EXPECT_EQ(r.gFrequency.text(), v.frequency);
     EXPECT_EQ(r.gLastChange, v.lastChange);
     EXPECT_EQ(next->gSig.DBFileName, v.db);
     EXPECT_EQ(r.gRecord, v.record);
@@ -230,8 +258,8 @@ TEST_F(Settings, WritesNumbersWithASignPositionAndAlertPlain) {
 
 TEST_F(Settings, WritesTextsAndProgramUnchanged) {
     t->gSig.SigFileName = QStringLiteral(" sig.txt ");
-    s.gSequencer = QStringLiteral("Random");
-    s.gFrequency = QString();
+    s.gSequencer = Sequencer::Random;
+    s.gFrequency = Frequency::None;
     t->gSig.DBFileName = QStringLiteral("/x/Pemlyn32.mdb");
     s.gSpawnProgram = SplitPath(QStringLiteral("C:\\Mail\\winpm.exe"));
     SaveSettings(*t);
@@ -312,8 +340,8 @@ TEST_F(Settings, StoredTextsAreTakenAsTheyAre) {
     put(QStringLiteral("Filename"), QStringLiteral("/does/not/exist.txt"));
     LoadSettings(*t);
     EXPECT_EQ(t->gSig.DBFileName, QStringLiteral("/nowhere/x.mdb"));
-    EXPECT_EQ(s.gSequencer, QStringLiteral("Sideways"));
-    EXPECT_EQ(s.gFrequency, QString());
+    EXPECT_EQ(s.gSequencer.text(), QStringLiteral("Sideways"));
+    EXPECT_EQ(s.gFrequency.text(), QString());
     EXPECT_EQ(t->gSig.SigFileName, QStringLiteral("/does/not/exist.txt"));
 }
 
@@ -439,12 +467,12 @@ TEST_F(Settings, DamagedFileLoadsEveryDefault) {
     expectFirstRunDefaults();
 
     // And the next save makes a file that loads.
-    s.gSequencer = QStringLiteral("Random");
+    s.gSequencer = Sequencer::Random;
     s.gRecord = 9;
     SaveSettings(*t);
     scramble();
     LoadSettings(*t);
-    EXPECT_EQ(s.gSequencer, QStringLiteral("Random"));
+    EXPECT_EQ(s.gSequencer.text(), QStringLiteral("Random"));
     EXPECT_EQ(s.gRecord, 9);
 }
 
@@ -478,7 +506,7 @@ TEST_F(Settings, OverlongValuesReadAsTheirDefaults) {
     put(QStringLiteral("Sequencer"), atLimit);
     put(QStringLiteral("NoTag"), QStringLiteral("-1") + QString(4094, u' '));
     LoadSettings(*t);
-    EXPECT_EQ(s.gSequencer, atLimit);
+    EXPECT_EQ(s.gSequencer.text(), atLimit);
     EXPECT_EQ(s.gNoTag, -1);
 }
 
@@ -514,7 +542,7 @@ TEST_F(Settings, SettingsFileThatIsNoFileGivesDefaultsAndASaveSaysSo) {
         TempSettings settings{*run};
         ASSERT_TRUE(c.make(settings.filePath()));
         LoadSettings(*run);
-        EXPECT_EQ(run->state.gSequencer, QStringLiteral("Static"));
+        EXPECT_EQ(run->state.gSequencer.text(), QStringLiteral("Static"));
         EXPECT_EQ(run->gSig.DBFileName, run.home() + QStringLiteral("/Pemlyn32.mdb"));
         run.dialogs.expectMsgBox(QStringLiteral("Your settings could not be saved: ") + settings.filePath() +
                                      QStringLiteral(" is not a file."),
@@ -554,7 +582,7 @@ TEST_F(Settings, SaveSettingsMenuStoresTheStateFromBeforeTheSignatureSave) {
 
     QFile f(sigFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("Body\r\nSecond tagline\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("Body\nSecond tagline\n"));
     EXPECT_EQ(s.gRecord, 2);
     EXPECT_EQ(s.gLastChange, QDate(2026, 3, 14));
     EXPECT_EQ(stored(QStringLiteral("Record")), QStringLiteral(" 0"));
