@@ -42,7 +42,7 @@ version=$(dpkg-deb -f "$deb" Version)
 bash tests/package_test.sh "$build" "$version" || fail "the package test"
 
 echo "== lintian"
-lintian --no-tag-display-limit "$deb" | tee "$build/lintian.txt" || true
+lintian --tag-display-limit 0 "$deb" | tee "$build/lintian.txt" || true
 grep -q '^E: ' "$build/lintian.txt" && fail "lintian reports errors"
 
 echo "== dpkg -i"
@@ -51,8 +51,9 @@ if dpkg-query -W -f='${Status}' pemlyn 2>/dev/null | grep -q 'install ok install
     exit 1
 fi
 "${sudo_cmd[@]}" dpkg -i "$deb"
-trap '"${sudo_cmd[@]}" dpkg -r pemlyn > /dev/null 2>&1 || true' EXIT
+trap '"${sudo_cmd[@]}" dpkg --purge pemlyn > /dev/null 2>&1 || true' EXIT
 home=$(mktemp -d)
+echo "== the installed program, in cron's empty environment (env -i HOME=$home)"
 
 said=$(/usr/bin/pemlyn --version) || fail "the installed pemlyn --version"
 [ "$said" = "pemlyn $version" ] || fail "the installed program says \"$said\", the package $version"
@@ -72,6 +73,8 @@ env -i HOME="$home" timeout 20 /usr/bin/pemlyn unload > "$home/out" 2> "$home/er
 [ -s "$home/out" ] && fail "unload wrote to standard output: $(cat "$home/out")"
 [ "$(wc -l < "$home/.signature")" -eq 2 ] || fail "unload left: $(cat "$home/.signature")"
 env -i HOME="$home" /usr/bin/pemlyn --print | cmp -s - "$home/.signature" || fail "--print"
+echo "unload rotated silently; the signature is now:"
+cat "$home/.signature"
 set -e
 
 if command -v systemd-analyze > /dev/null; then
@@ -83,10 +86,12 @@ fi
 # Shipped, not enabled: nothing links the timer in for any user.
 [ -z "$(find /etc/systemd/user -name 'pemlyn*' 2> /dev/null)" ] || fail "a pemlyn unit is enabled in /etc/systemd/user"
 
-echo "== dpkg -r"
+echo "== dpkg -r, then --purge (the ldconfig call leaves a postrm behind)"
 trap - EXIT
 "${sudo_cmd[@]}" dpkg -r pemlyn
-[ ! -e /usr/bin/pemlyn ] && [ ! -e /usr/lib/pemlyn ] || fail "dpkg -r left /usr/bin/pemlyn or /usr/lib/pemlyn"
+[ ! -e /usr/bin/pemlyn ] && [ ! -e /usr/lib/pemlyn ] && [ ! -e /usr/lib/systemd/user/pemlyn-unload.timer ] ||
+    fail "dpkg -r left files of pemlyn behind"
+"${sudo_cmd[@]}" dpkg --purge pemlyn
 rm -rf "$home"
 
 [ $failed -eq 0 ] && echo "$deb: checked, installed, used and removed" || exit 1

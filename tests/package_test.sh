@@ -132,7 +132,7 @@ fi
 
 # lintian: no errors.
 if command -v lintian > /dev/null; then
-    lintian --no-tag-display-limit "$deb" > "$work/lintian" 2>&1
+    lintian --tag-display-limit 0 "$deb" > "$work/lintian" 2>&1
     grep -q '^E: ' "$work/lintian" && fail "lintian reports errors: $(cat "$work/lintian")"
     sed -n 's/^[WI]: /lintian: &/p' "$work/lintian"
 else
