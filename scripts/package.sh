@@ -58,7 +58,11 @@ echo "== the installed program, in cron's empty environment (env -i HOME=$home)"
 said=$(/usr/bin/pemlyn --version) || fail "the installed pemlyn --version"
 [ "$said" = "pemlyn $version" ] || fail "the installed program says \"$said\", the package $version"
 command -v pemlyn | grep -qx /usr/bin/pemlyn || fail "pemlyn on the PATH is $(command -v pemlyn)"
-[ "$(man -w pemlyn)" = /usr/share/man/man1/pemlyn.1.gz ] || fail "man finds $(man -w pemlyn)"
+if grep -qs '^path-exclude=/usr/share/man/' /etc/dpkg/dpkg.cfg.d/*; then
+    echo "SKIPPED: man pemlyn (dpkg on this machine leaves manual pages out)"
+else
+    [ "$(man -w pemlyn)" = /usr/share/man/man1/pemlyn.1.gz ] || fail "man finds $(man -w pemlyn)"
+fi
 
 # Cron's empty environment: a fresh home says why it cannot rotate (status 1); once set up, a run
 # rotates the tagline silently.
