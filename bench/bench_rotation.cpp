@@ -1,7 +1,7 @@
 // One rotation as the daily timer does it: ChangeTag, then SaveSig (three files written, synced and
 // renamed into place, and the tagline looked up), on generated tagline databases; and the OpenDB of
 // start-up.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 #include "taglinegen.h"
 #include "windowlessports.h"
 
@@ -11,9 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#ifndef _WIN32
 #include <unistd.h>
-#endif
 
 #include <map>
 #include <memory>
@@ -30,10 +28,8 @@ const QString& databaseOf(int64_t n) {
     if (it == made.end()) {
         const QString path = dir.filePath(QStringLiteral("bench-%1.mdb").arg(n));
         makeTaglineDb(path, static_cast<int>(n));
-#ifndef _WIN32
         // The new file's pages go to disk now, not inside the first timed syncs of the rotation.
         ::sync();
-#endif
         it = made.emplace(n, path).first;
     }
     return it->second;
@@ -58,7 +54,7 @@ struct Rotation {
         app = std::make_unique<AppContext>(real.ports(), home.path());
         app->state.gSigCachePath = home.filePath(QStringLiteral("QV-0032.SMV"));
         app->state.gTagCachePath = home.filePath(QStringLiteral("QV-0033.SMV"));
-        app->state.gSequencer = randomRule ? QStringLiteral("Random") : QStringLiteral("Sequential");
+        app->state.gSequencer = randomRule ? Sequencer::Random : Sequencer::Sequential;
         app->state.gNeedSaveAs = 0;
         app->gSig.SigFileName = home.filePath(QStringLiteral("signatur.pce"));
         app->gSig.Signature = QStringLiteral("Jane Doe\r\njane@example.org");

@@ -2,8 +2,8 @@
 // taglines (goal: under 2 s at 100 000), and one "&Add", one "&Edit" and one "&Delete" through the
 // editor's buttons on 100 000 taglines (goal: each under 10 ms), with the window's tagline list
 // following every change the way the real list does; and "Import Taglines" of 100 000 lines.
-#include "app/appcontext.h"
 #include "app/wiring.h"
+#include "state/appcontext.h"
 #include "tagdb/importexport.h"
 #include "taglinegen.h"
 #include "widgets/taglinelist.h"

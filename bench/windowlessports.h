@@ -1,7 +1,6 @@
 #pragma once
 // The real ports of a run without windows, for benchmarks that run the program's logic on a home of
 // their own. A box is a line on standard error in such a run: here they are counted instead.
-#include "app/appcontext.h"
 #include "platform/clock.h"
 #include "platform/consoledialogs.h"
 #include "platform/eventpump.h"
@@ -9,6 +8,7 @@
 #include "platform/launcher.h"
 #include "platform/random.h"
 #include "platform/settingsstore.h"
+#include "state/appcontext.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "app/closing.h"
 
-#include "app/commandline.h"
-#include "app/pathtools.h"
-#include "app/settings.h"
 #include "app/wiring.h"
 #include "forms/formplacement.h"
 #include "signature/timer.h"
+#include "state/commandline.h"
+#include "state/pathtools.h"
+#include "state/settings.h"
 
 namespace pemlyn {
 
@@ -24,7 +24,7 @@ void frmMain_Unload(AppContext& app, int* cancel) {
     }
     // A reminder for someone about to close the window: a run that never showed it (a command-line
     // run from cron or autostart) has nobody to remind and nothing to minimise.
-    if (st.gSequencer != QLatin1String("Static") && st.gAlert == 0 && f.hasBeenShown()) {
+    if (st.gSequencer != Sequencer::Static && st.warnOnClose() && f.hasBeenShown()) {
         FrmWarn warn;
         WireForm(app, warn);
         app.dialogs().ShowModal(warn);
@@ -46,7 +46,7 @@ void ExitProgram(AppContext& app) {
         return;
     }
     SaveSettings(app);
-    if (IsStartCommand(st.commandLine) || st.gSpawn == 0) {
+    if (IsStartCommand(st.commandLine) || st.spawnOnClose()) {
         if (!app.launcher().start(st.gSpawnProgram.FullPath)) {
             app.dialogs().MsgBox(QStringLiteral("Can't spawn the Mail Reader"), mb::Critical,
                                  QStringLiteral("Pemlyn Critical Error: Spawning Program"));
@@ -60,12 +60,11 @@ void KeepForSessionEnd(AppContext& app) {
     if (!st.settingsLoaded) {
         return;  // what would be written are the defaults, over the user's settings
     }
-    const FrmMain& f = app.frmMain;
-    const QString frequency = st.gFrequency;
-    const QString sequencer = st.gSequencer;
+    const FrequencyMode frequency = st.gFrequency;
+    const SequencerMode sequencer = st.gSequencer;
     if (DemoRunning(app)) {
-        st.gFrequency = f.savedFrequency;
-        st.gSequencer = f.savedSequencer;
+        st.gFrequency = st.demoSavedFrequency;
+        st.gSequencer = st.demoSavedSequencer;
     }
     SaveSettings(app);
     st.gFrequency = frequency;
@@ -109,14 +108,9 @@ void mnuOptionsSpawnConfig_Click(AppContext& app) {
     CommonDialogState& dialog = app.frmMain.CommonDialog1;
     try {
         dialog.InitDir = app.programDir;
-#ifdef Q_OS_WIN
-        dialog.Filter = QStringLiteral("Program Files (*.exe; *.com)|*.exe; *.com");
-        dialog.FilterIndex = 1;
-#else
         // Programs here carry no extension: the dialog opens on every file.
         dialog.Filter = QStringLiteral("Program Files (*.exe; *.com)|*.exe; *.com|All Files|*");
         dialog.FilterIndex = 2;
-#endif
         dialog.Flags = kSpawnDialogFlags;
         dialog.DialogTitle = QStringLiteral("Select the Program to Spawn");
         app.dialogs().ShowOpen(dialog);
@@ -132,14 +126,9 @@ void mnuOptionsSpawnConfig_Click(AppContext& app) {
 }
 
 void mnuOptionsSpawnMe_Click(AppContext& app) {
-    int16_t& spawn = app.state.gSpawn;
-    if (spawn != 0) {
-        spawn = 0;
-        app.frmMain.mnuOptionsSpawnMe.setChecked(true);
-    } else {
-        spawn = 1;
-        app.frmMain.mnuOptionsSpawnMe.setChecked(false);
-    }
+    AppState& st = app.state;
+    st.setSpawnOnClose(!st.spawnOnClose());
+    app.frmMain.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
 }
 
 }  // namespace pemlyn

@@ -1,8 +1,8 @@
 #pragma once
 // Closing: the main window's unload with its close warning, ExitProgram (save, launch the mail
 // reader, end), and the two "Spawning Options" items that choose what is launched.
-#include "app/appcontext.h"
 #include "forms/dialogforms.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

@@ -1,9 +1,9 @@
 #include "app/printsig.h"
 
-#include "app/settings.h"
+#include "core/textfiles.h"
 #include "signature/sigfiles.h"
-#include "signature/textfiles.h"
 #include "signature/timer.h"
+#include "state/settings.h"
 
 namespace pemlyn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // `pemlyn --print` and `pemlyn --print --next`: the signature on standard output, for a mail
 // program that reads its signature from a command (mutt: set signature="pemlyn --print --next|").
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "app/settingscommands.h"
 
-#include "app/settings.h"
 #include "app/startup.h"
 #include "signature/rotation.h"
 #include "signature/sigfiles.h"
+#include "state/settings.h"
 #include "tagdb/jetfile.h"
 
 #include <QDir>
@@ -121,23 +121,23 @@ const std::vector<KeyRule> kRules = {
          return {};
      }},
     {{QStringLiteral("sequencer"), QStringLiteral("Static, Random or Sequential")},
-     [](AppContext& app) { return app.state.gSequencer; },
+     [](AppContext& app) { return app.state.gSequencer.text(); },
      [](AppContext& app, const QString& value) -> QString {
          const QString mode = modeNamed(value, kSequencers);
          if (mode.isEmpty()) {
              return QStringLiteral("the sequencer is Static, Random or Sequential");
          }
-         app.state.gSequencer = mode;
+         app.state.gSequencer = SequencerMode::fromText(mode);
          return {};
      }},
     {{QStringLiteral("frequency"), QStringLiteral("Daily, On Load or Variable (with interval)")},
-     [](AppContext& app) { return app.state.gFrequency; },
+     [](AppContext& app) { return app.state.gFrequency.text(); },
      [](AppContext& app, const QString& value) -> QString {
          const QString mode = modeNamed(value, kFrequencies);
          if (mode.isEmpty()) {
              return QStringLiteral("the frequency is Daily, On Load or Variable");
          }
-         app.state.gFrequency = mode;
+         app.state.gFrequency = FrequencyMode::fromText(mode);
          return {};
      }},
     {{QStringLiteral("interval"), QStringLiteral("minutes between changes for Variable, 1 to 59")},
@@ -182,6 +182,16 @@ const std::vector<KeyRule> kRules = {
              return QStringLiteral("it is not a program that can be started");
          }
          app.state.gSpawnProgram = SplitPath(path);
+         return {};
+     }},
+    {{QStringLiteral("windows-line-endings"), QStringLiteral("yes or no: the signature file in CR LF")},
+     [](AppContext& app) { return yesNo(app.state.gWindowsLineEndings != 0); },
+     [](AppContext& app, const QString& value) -> QString {
+         const std::optional<bool> on = parseYesNo(value);
+         if (!on) {
+             return QStringLiteral("the value is yes or no");
+         }
+         app.state.gWindowsLineEndings = *on ? True : False;
          return {};
      }},
     {{QStringLiteral("last-change"), {}},
@@ -278,21 +288,20 @@ int SetSettings(AppContext& app, const QStringList& assignments,
     }
     // The rules between keys, checked on the result as the Setup menu keeps them.
     AppState& st = app.state;
-    if (refusals == 0 && frequencyGiven && st.gSequencer == QLatin1String("Static")) {
-        refuse(QStringLiteral("frequency=") + st.gFrequency,
+    if (refusals == 0 && frequencyGiven && st.gSequencer == Sequencer::Static) {
+        refuse(QStringLiteral("frequency=") + st.gFrequency.text(),
                QStringLiteral("the sequencer Static changes no tagline; set sequencer=Random or "
                               "sequencer=Sequential too"));
     }
-    if (refusals == 0 && st.gFrequency == QLatin1String("Variable") &&
-        (st.gInterval < 1 || st.gInterval > 59)) {
+    if (refusals == 0 && st.gFrequency == Frequency::Variable && (st.gInterval < 1 || st.gInterval > 59)) {
         refuse(QStringLiteral("frequency=Variable"), QStringLiteral("it needs interval=MINUTES, 1 to 59"));
     }
     if (refusals > 0) {
         refused(QStringLiteral("pemlyn: nothing was changed."));
         return 2;
     }
-    if (st.gSequencer == QLatin1String("Static")) {
-        st.gFrequency.clear();  // as choosing "Static" in the Setup menu does
+    if (st.gSequencer == Sequencer::Static) {
+        st.gFrequency = Frequency::None;  // as choosing "Static" in the Setup menu does
     }
     std::vector<std::pair<QString, QString>> changed;
     const auto after = StoredSettings(app);

@@ -2,7 +2,7 @@
 // Setting Pemlyn up without a desktop: `pemlyn --settings` prints the settings as KEY=VALUE lines,
 // the values as the program understands them (not their stored spelling); `pemlyn --set KEY=VALUE`
 // checks each value as the menus do and stores them, all of them or none.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "app/startup.h"
 
-#include "app/commandline.h"
-#include "app/settings.h"
 #include "forms/formplacement.h"
 #include "signature/rotation.h"
 #include "signature/timer.h"
+#include "state/commandline.h"
+#include "state/settings.h"
 #include "tagdb/starter.h"
 
 #include <QDir>
@@ -21,10 +21,6 @@ const QString kInstructionsText =
 
 namespace {
 
-bool is(const QString& text, const char* word) {
-    return text == QLatin1String(word);
-}
-
 // The "On Load" marks: only the chosen frequency, the sequencer whose caption is stored, and the
 // Options marks from their flags.
 void showOnLoadMarks(AppContext& app) {
@@ -34,12 +30,12 @@ void showOnLoadMarks(AppContext& app) {
     f.mnuSetupDaily.setChecked(false);
     f.mnuSetupVariable.setChecked(false);
     f.mnuSetupOnLoad.setChecked(true);
-    for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupSequential, &f.mnuSetupStatic}) {
-        item->setChecked(item->caption() == st.gSequencer);
-    }
-    f.mnuOptionsWarn.setChecked(st.gAlert == 0);
-    f.mnuOptionsTerm.setChecked(st.gTerminate == 0);
-    f.mnuOptionsDisable.setChecked(st.gNoTag == 0);
+    f.mnuSetupRandom.setChecked(st.gSequencer == Sequencer::Random);
+    f.mnuSetupSequential.setChecked(st.gSequencer == Sequencer::Sequential);
+    f.mnuSetupStatic.setChecked(st.gSequencer == Sequencer::Static);
+    f.mnuOptionsWarn.setChecked(st.warnOnClose());
+    f.mnuOptionsTerm.setChecked(st.terminateAfterChange());
+    f.mnuOptionsDisable.setChecked(!st.taglineOn());
 }
 
 }  // namespace
@@ -91,14 +87,14 @@ void frmMain_Load(AppContext& app) {
     app.gSig.ReadTag();
     app.gSig.StripSig();
 
-    f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
+    f.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
     f.mnuOptionsCrLf.setChecked(st.gWindowsLineEndings != 0);
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
 
     f.setCaption(QStringLiteral("Ostrel's Signature Generator"));
 
-    if (!is(st.gSequencer, "Static")) {
+    if (st.gSequencer != Sequencer::Static) {
         f.tmrMain.setEnabled(false);
         f.tmrMain.setInterval(500);
         f.tmrMain.setEnabled(true);
@@ -124,13 +120,13 @@ void frmMain_Load(AppContext& app) {
 
     // With the tagline disabled nothing rotates at start-up either: the window says so, and a
     // command-line run stays for it like one with "Static".
-    if (!is(st.gFrequency, "On Load") || st.gNoTag == 0) {
+    if (st.gFrequency != Frequency::OnLoad || !st.taglineOn()) {
         ApplyRotationMode(app);
         return;
     }
     f.sbMain.setPanel(1, QStringLiteral("Off"));
-    f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
-    f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency);
+    f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
+    f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency.text());
     showOnLoadMarks(app);
     f.tmrMain.setEnabled(false);
     f.cmdTimer.setEnabled(true);

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's load: the start-up sequence.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

@@ -1,6 +1,6 @@
 #include "app/transfer.h"
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/importexport.h"
 #include "tagdb/jetfile.h"

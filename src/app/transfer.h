@@ -3,8 +3,8 @@
 // settings name, for scripts and for users without a display; `pemlyn --check [FILE]` checks and
 // repairs that database, or FILE. Boxes go wherever the run's dialogs put
 // them (standard error without a display); the summary goes to `out`.
-#include "app/appcontext.h"
-#include "app/commandline.h"
+#include "state/appcontext.h"
+#include "state/commandline.h"
 
 #include <QByteArray>
 

@@ -1,12 +1,12 @@
 #include "app/wiring.h"
 
 #include "app/closing.h"
-#include "app/settings.h"
 #include "app/startup.h"
 #include "signature/frmsig.h"
 #include "signature/rotation.h"
 #include "signature/sigcommands.h"
 #include "signature/timer.h"
+#include "state/settings.h"
 #include "tagdb/dbmenu.h"
 #include "tagdb/editor.h"
 #include "tagdb/importmenu.h"
@@ -96,30 +96,6 @@ void WireApplication(AppContext& app) {
     for (int index = 1; index <= 7; ++index) {
         f.IconFunction(index).onClick = [a, index] { IconFunction_Click(*a, index); };
     }
-}
-
-void WireForm(AppContext& app, FrmSig& form) {
-    form.onLoad = [&app, &form] { frmSig_Load(app, form); };
-    form.onUnattended = [&app, &form] { return frmSig_Unattended(app, form); };
-    for (int index = 0; index < 2; ++index) {
-        form.cmdSig[index].onClick = [&app, &form, index] { cmdSig_Click(app, form, index); };
-    }
-}
-
-void WireForm(AppContext& app, FrmStatus& form) {
-    form.onLoad = [&app, &form] { frmStatus_Load(app, form); };
-    form.cmdDone.onClick = [&form] { form.unload(); };
-}
-
-void WireForm(AppContext& app, FrmAbout& form) {
-    form.onLoad = [&app, &form] { frmAbout_Load(app, form); };
-    form.cmdBye.onClick = [&form] { form.unload(); };
-    form.imgClock.onClick = [&app, &form] { imgClock_DblClick(app, form); };
-}
-
-void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about) {
-    form.onLoad = [&app, &form, about] { frmSurprise_Load(app, form, about); };
-    form.Image1.onClick = [&form] { form.unload(); };
 }
 
 void WireForm(AppContext& app, FrmWarn& form) {

@@ -4,12 +4,10 @@
 
 #include <QFile>
 
-#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
 
 namespace pemlyn::fileio {
 
@@ -33,8 +31,6 @@ QByteArray FolderOf(const QByteArray& path) {
     }
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
-
-#ifndef Q_OS_WIN
 
 Fd::~Fd() {
     if (fd_ >= 0) {
@@ -81,7 +77,5 @@ void WriteAll(int fd, const char* data, qsizetype size, const QString& path) {
         size -= n;
     }
 }
-
-#endif
 
 }  // namespace pemlyn::fileio

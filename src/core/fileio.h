@@ -4,9 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#ifndef Q_OS_WIN
 #include <sys/types.h>
-#endif
 
 namespace pemlyn::fileio {
 
@@ -18,8 +16,6 @@ QByteArray NativePath(const QString& path);
 
 // The folder part of a native path: "." for a bare name, "/" for a file in the root.
 QByteArray FolderOf(const QByteArray& path);
-
-#ifndef Q_OS_WIN
 
 // Closes its descriptor when it goes, unless released or closed first.
 class Fd {
@@ -45,7 +41,5 @@ mode_t CurrentUmask();
 
 // Writes all of `size` bytes; a failure throws with the number of errno.
 void WriteAll(int fd, const char* data, qsizetype size, const QString& path);
-
-#endif
 
 }  // namespace pemlyn::fileio

@@ -5,13 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace pemlyn::tempfiles {
 
@@ -48,8 +46,6 @@ QByteArray RandomTempPath(const QByteArray& folder, const char* suffix) {
     }
     return path + suffix;
 }
-
-#ifndef _WIN32
 
 int CreateLockedTemp(const QByteArray& folder, const char* suffix, QByteArray& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -109,16 +105,5 @@ void RemoveStaleTemps(const QByteArray& folder, const char* suffix,
     }
     ::closedir(dir);
 }
-
-#else
-
-int CreateLockedTemp(const QByteArray&, const char*, QByteArray&) {
-    errno = ENOSYS;
-    return -1;
-}
-
-void RemoveStaleTemps(const QByteArray&, const char*, std::initializer_list<const char*>) {}
-
-#endif
 
 }  // namespace pemlyn::tempfiles

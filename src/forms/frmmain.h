@@ -110,9 +110,6 @@ class FrmMain : public FormState {
     // The tray menu's control array, indexes 1 to 7.
     MenuItemState& IconFunction(int index) { return *mnuHolder.items().at(static_cast<size_t>(index - 1)); }
 
-    // Keep the modes while the demonstration runs; empty otherwise.
-    QString savedFrequency;
-    QString savedSequencer;
     // Whether the tagline editor's cmdVariable was enabled when the demonstration started.
     bool savedVariableEnabled = false;
 

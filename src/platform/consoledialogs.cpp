@@ -7,11 +7,7 @@
 
 #include <cstdio>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -26,11 +22,7 @@ void writeToStandardError(const QString& line) {
 }
 
 bool standardErrorIsTerminal() {
-#ifdef Q_OS_WIN
-    return _isatty(_fileno(stderr)) != 0;
-#else
     return ::isatty(STDERR_FILENO) != 0;
-#endif
 }
 
 void rewriteOnStandardError(const QString& text, bool last) {

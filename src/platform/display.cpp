@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -14,13 +13,11 @@
 
 #include <cerrno>
 #include <cstring>
-#endif
 
 namespace pemlyn {
 
 namespace {
 
-#ifndef Q_OS_WIN
 // Connects without ever blocking for long: a display server that hangs must not hang the start.
 bool connects(int fd, const sockaddr* address, socklen_t length) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -119,14 +116,10 @@ bool toolkitHasWayland() {
     const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
     return !platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
 }
-#endif
 
 }  // namespace
 
 std::optional<QString> FindDisplay() {
-#ifdef Q_OS_WIN
-    return QString();
-#else
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         return QString();
     }
@@ -139,7 +132,6 @@ std::optional<QString> FindDisplay() {
         return QStringLiteral("wayland");
     }
     return std::nullopt;
-#endif
 }
 
 }  // namespace pemlyn

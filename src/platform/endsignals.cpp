@@ -2,15 +2,11 @@
 
 #include <QSocketNotifier>
 
-#ifndef Q_OS_WIN
 #include <sys/socket.h>
 #include <unistd.h>
 #include <csignal>
-#endif
 
 namespace pemlyn {
-
-#ifndef Q_OS_WIN
 
 namespace {
 
@@ -69,13 +65,5 @@ EndOnSignals::~EndOnSignals() {
     ::close(impl_->fds[0]);
     ::close(impl_->fds[1]);
 }
-
-#else
-
-struct EndOnSignals::Impl {};
-EndOnSignals::EndOnSignals(std::function<void()>) : impl_(std::make_unique<Impl>()) {}
-EndOnSignals::~EndOnSignals() = default;
-
-#endif
 
 }  // namespace pemlyn

@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifndef Q_OS_WIN
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -150,11 +148,7 @@ void ProcessShell::End(int exitStatus) {
     }
     std::fflush(stdout);
     std::fflush(stderr);
-#ifdef Q_OS_WIN
-    std::_Exit(ExitStatus(exitStatus));
-#else
     ::_exit(ExitStatus(exitStatus));
-#endif
 }
 
 bool ProcessShell::SystemTrayAvailable() {

@@ -2,8 +2,8 @@
 // The window system on demand. Nothing of the toolkit is loaded until a window or a box must really
 // be shown; then the widgets module is loaded (or, where the widgets are linked in, called) and
 // brings the toolkit up. Where no display can be opened, boxes go to standard error instead.
-#include "app/windowsystem.h"
 #include "platform/consoledialogs.h"
+#include "state/windowsystem.h"
 
 #include <QString>
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,7 +15,6 @@
 
 #include <cerrno>
 #include <cstring>
-#endif
 
 namespace pemlyn {
 
@@ -26,7 +24,6 @@ const QByteArray kRequest("next\n");
 // Longer than a request or an answer ever is: anything longer is not ours.
 constexpr qsizetype kMaxMessage = 8192;
 
-#ifndef Q_OS_WIN
 bool socketAddress(const QByteArray& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
@@ -42,7 +39,6 @@ void setTimeouts(int fd, int ms) {
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
-#endif
 
 }  // namespace
 
@@ -51,8 +47,6 @@ QString HandOffSocketPath(const QString& programDir) {
     path.chop(QStringLiteral(".lock").size());
     return path + QStringLiteral(".sock");
 }
-
-#ifndef Q_OS_WIN
 
 HandOffServer::HandOffServer(const QString& programDir, std::function<HandOffAnswer()> next)
     : path_(QFile::encodeName(HandOffSocketPath(programDir))), next_(std::move(next)) {
@@ -184,17 +178,5 @@ HandOffAnswer AskRunningInstance(const QString& programDir, int timeoutMs) {
     }
     return {false, QStringLiteral("the running Pemlyn did not take the request")};
 }
-
-#else  // Q_OS_WIN
-
-HandOffServer::HandOffServer(const QString&, std::function<HandOffAnswer()> next) : next_(std::move(next)) {}
-HandOffServer::~HandOffServer() = default;
-void HandOffServer::serve() {}
-
-HandOffAnswer AskRunningInstance(const QString&, int) {
-    return {false, QStringLiteral("handing the change to the running Pemlyn is not supported here")};
-}
-
-#endif
 
 }  // namespace pemlyn

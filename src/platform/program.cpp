@@ -1,8 +1,6 @@
 #include "platform/program.h"
 
-#include "app/appcontext.h"
 #include "app/closing.h"
-#include "app/commandline.h"
 #include "app/printsig.h"
 #include "app/settingscommands.h"
 #include "app/transfer.h"
@@ -20,11 +18,14 @@
 #include "platform/timerdriver.h"
 #include "platform/windowless.h"
 #include "signature/rotation.h"
+#include "state/appcontext.h"
+#include "state/commandline.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -107,9 +108,13 @@ QString UsageText() {
     if (programDir.isEmpty()) {
         programDir = QStringLiteral("~/.local/share/Pemlyn (or $PEMLYN_HOME)");
     }
+    qsizetype column = 0;
+    for (const SettingsKey& key : SettingsKeys()) {
+        column = std::max(column, key.name.size() + 2);
+    }
     QString keys;
     for (const SettingsKey& key : SettingsKeys()) {
-        keys += QStringLiteral("  ") + key.name.leftJustified(17) +
+        keys += QStringLiteral("  ") + key.name.leftJustified(column) +
                 (key.values.isEmpty() ? QStringLiteral("(kept by the program: printed, never set)")
                                       : key.values) +
                 QLatin1Char('\n');
@@ -165,11 +170,9 @@ QString VersionLine() {
 }
 
 int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
-#ifndef Q_OS_WIN
     // A write past the file-size limit (ulimit -f) fails with its number (61) and is reported like a
     // full disk, instead of ending the program in the middle of a write.
     std::signal(SIGXFSZ, SIG_IGN);
-#endif
     const QString commandLine = ArgumentText(argc, argv);
     const CommandLineRequest request = ParseCommandLine(argumentWords(argc, argv));
     using Action = CommandLineRequest::Action;

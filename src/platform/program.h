@@ -1,7 +1,7 @@
 #pragma once
 // The whole program: reads its arguments, puts the real ports together, runs the start-up, and then
 // either ends, ticks once without windows (a command-line run), or shows the main window.
-#include "app/windowsystem.h"
+#include "state/windowsystem.h"
 
 namespace pemlyn {
 

@@ -1,7 +1,7 @@
 // The tag picker: the next tagline by record number, sequential or random.
-#include "app/appcontext.h"
-#include "signature/csig.h"
 #include "signature/sigfiles.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +50,7 @@ void cSig::ChangeTag() {
                                       mb::Critical | mb::OkCancel, QStringLiteral("Critical Error!"));
                 return;
             }
-            if (st.gSequencer == QLatin1String("Random")) {
+            if (st.gSequencer == Sequencer::Random) {
                 app_.random().Randomize();
                 const double r = app_.random().Rnd();
                 // Whole part of largest * r + 1: 1 to largest. Kept inside that range should the

@@ -1,10 +1,10 @@
 #include "signature/frmsig.h"
 
-#include "app/appcontext.h"
-#include "app/wiring.h"
+#include "core/textfiles.h"
 #include "forms/formplacement.h"
 #include "signature/sigfiles.h"
 #include "signature/signaturefile.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 
@@ -64,6 +64,14 @@ QString frmSig_Unattended(AppContext& app, FrmSig& form) {
            QStringLiteral(
                " is kept as your signature; start Pemlyn with a display to choose its "
                "signature part.");
+}
+
+void WireForm(AppContext& app, FrmSig& form) {
+    form.onLoad = [&app, &form] { frmSig_Load(app, form); };
+    form.onUnattended = [&app, &form] { return frmSig_Unattended(app, form); };
+    for (int index = 0; index < 2; ++index) {
+        form.cmdSig[index].onClick = [&app, &form, index] { cmdSig_Click(app, form, index); };
+    }
 }
 
 bool ShowFrmSig(AppContext& app, bool* chosen) {

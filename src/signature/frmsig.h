@@ -20,4 +20,7 @@ QString frmSig_Unattended(AppContext& app, FrmSig& form);
 // the user pressed Done (not the frame, not a run without a display that kept the whole file).
 bool ShowFrmSig(AppContext& app, bool* chosen = nullptr);
 
+// The dialog's events and buttons, each time one is created.
+void WireForm(AppContext& app, FrmSig& form);
+
 }  // namespace pemlyn

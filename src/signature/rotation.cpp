@@ -1,8 +1,8 @@
 // The rotation modes (module AppMain's ApplyRotationMode and the Setup and Options items).
 #include "signature/rotation.h"
 
-#include "app/appcontext.h"
 #include "core/vbtext.h"
+#include "state/appcontext.h"
 
 #include <QLocale>
 
@@ -13,17 +13,14 @@ namespace pemlyn {
 
 namespace {
 
-// The timed frequencies tick at this interval (not the 65000 ms the timer has by design).
-constexpr int kTimedInterval = 65500;
-
 void applyOptionMarks(AppContext& app) {
     const AppState& st = app.state;
     FrmMain& f = app.frmMain;
-    f.mnuOptionsWarn.setChecked(st.gAlert == 0);
-    f.mnuOptionsTerm.setChecked(st.gTerminate == 0);
-    f.mnuOptionsDisable.setChecked(st.gNoTag == 0);
+    f.mnuOptionsWarn.setChecked(st.warnOnClose());
+    f.mnuOptionsTerm.setChecked(st.terminateAfterChange());
+    f.mnuOptionsDisable.setChecked(!st.taglineOn());
     f.mnuOptionsCrLf.setChecked(st.gWindowsLineEndings != 0);
-    f.mnuOptionsSpawnMe.setChecked(st.gSpawn == 0);
+    f.mnuOptionsSpawnMe.setChecked(st.spawnOnClose());
     f.mnuOptionsSpawnConfig.setCaption(st.gSpawnProgram.FullPath.isEmpty() ? QStringLiteral("Not Configured")
                                                                            : st.gSpawnProgram.BaseName);
 }
@@ -32,10 +29,10 @@ void applyOptionMarks(AppContext& app) {
 void applyFrequency(AppContext& app) {
     AppState& st = app.state;
     FrmMain& f = app.frmMain;
-    const QString sequencer = QStringLiteral("Sequencer = ") + st.gSequencer;
-    const QString frequency = QStringLiteral("Frequency = ") + st.gFrequency;
-    const bool daily = st.gFrequency == QLatin1String("Daily");
-    const bool variable = st.gFrequency == QLatin1String("Variable");
+    const QString sequencer = QStringLiteral("Sequencer = ") + st.gSequencer.text();
+    const QString frequency = QStringLiteral("Frequency = ") + st.gFrequency.text();
+    const bool daily = st.gFrequency == Frequency::Daily;
+    const bool variable = st.gFrequency == Frequency::Variable;
 
     if (variable && !IntervalUsable(st.gInterval)) {
         // No interval: nothing can rotate, so nothing runs or says "On".
@@ -62,7 +59,7 @@ void applyFrequency(AppContext& app) {
         f.cmdTimer.setCaption(QStringLiteral("Stop Timer"));
         f.tmrMain.setEnabled(true);
         f.tmrMain.setInterval(kTimedInterval);
-    } else if (st.gFrequency == QLatin1String("On Load")) {
+    } else if (st.gFrequency == Frequency::OnLoad) {
         f.sbMain.setPanel(1, QStringLiteral("Off"));
         f.sbMain.setPanel(2, sequencer);
         f.sbMain.setPanel(3, frequency);
@@ -74,8 +71,8 @@ void applyFrequency(AppContext& app) {
         f.tmrMain.setEnabled(false);
     } else {
         // "Demo", empty or unrecognised: panel 1, the Demo mark, the button and the timer stay.
-        f.sbMain.setPanel(2, st.gFrequency == QLatin1String("Demo") ? QStringLiteral("Cycling db . . .")
-                                                                    : QStringLiteral("N/A"));
+        f.sbMain.setPanel(
+            2, st.gFrequency == Frequency::Demo ? QStringLiteral("Cycling db . . .") : QStringLiteral("N/A"));
         f.sbMain.setPanel(3, frequency);
         f.mnuSetupDaily.setChecked(false);
         f.mnuSetupVariable.setChecked(false);
@@ -101,7 +98,7 @@ void setSequencerMarks(FrmMain& f, bool isStatic, bool random, bool sequential) 
 
 // Random and Sequential need a database to pick from; afterwards the user is reminded to choose a
 // frequency unless a timed one is already chosen.
-void chooseSequencer(AppContext& app, const QString& mode) {
+void chooseSequencer(AppContext& app, Sequencer mode) {
     if (app.gSig.DBFileName.isEmpty()) {
         app.gSig.ReportNoDatabase();
         return;
@@ -122,10 +119,10 @@ void ApplyRotationMode(AppContext& app) {
     AppState& st = app.state;
     FrmMain& f = app.frmMain;
 
-    if (st.gSequencer == QLatin1String("Static")) {
-        st.gFrequency.clear();
+    if (st.gSequencer == Sequencer::Static) {
+        st.gFrequency = Frequency::None;
         f.sbMain.setPanel(1, QStringLiteral("Off"));
-        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
         f.sbMain.setPanel(3, QStringLiteral("N/A"));
         setSequencerMarks(f, true, false, false);
         f.mnuSetupDaily.setChecked(false);
@@ -135,11 +132,11 @@ void ApplyRotationMode(AppContext& app) {
         f.cmdTimer.setEnabled(false);
         return;
     }
-    if (st.gSequencer == QLatin1String("Random")) {
-        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer);
-        f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency);
+    if (st.gSequencer == Sequencer::Random) {
+        f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
+        f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency.text());
         setSequencerMarks(f, false, true, false);
-    } else if (st.gSequencer == QLatin1String("Sequential")) {
+    } else if (st.gSequencer == Sequencer::Sequential) {
         f.sbMain.setPanel(2, QStringLiteral("Sequencer = Sequential"));
         setSequencerMarks(f, false, false, true);
     } else {
@@ -155,38 +152,38 @@ void ApplyRotationMode(AppContext& app) {
     }
     applyFrequency(app);
     applyOptionMarks(app);
-    if (st.gNoTag == 0 && st.gFrequency != QLatin1String("Demo")) {
+    if (!st.taglineOn() && st.gFrequency != Frequency::Demo) {
         showTaglineDisabled(f);
     }
 }
 
 void mnuSetupStatic_Click(AppContext& app) {
-    app.state.gSequencer = QStringLiteral("Static");
+    app.state.gSequencer = Sequencer::Static;
     ApplyRotationMode(app);
 }
 
 void mnuSetupRandom_Click(AppContext& app) {
-    chooseSequencer(app, QStringLiteral("Random"));
+    chooseSequencer(app, Sequencer::Random);
 }
 
 void mnuSetupSequential_Click(AppContext& app) {
-    chooseSequencer(app, QStringLiteral("Sequential"));
+    chooseSequencer(app, Sequencer::Sequential);
 }
 
 void mnuSetupDaily_Click(AppContext& app) {
-    app.state.gFrequency = QStringLiteral("Daily");
+    app.state.gFrequency = Frequency::Daily;
     ApplyRotationMode(app);
 }
 
 void mnuSetupOnLoad_Click(AppContext& app) {
-    app.state.gFrequency = QStringLiteral("On Load");
+    app.state.gFrequency = Frequency::OnLoad;
     ApplyRotationMode(app);
 }
 
 void mnuSetupVariable_Click(AppContext& app) {
     AppState& st = app.state;
-    const QString previousFrequency = st.gFrequency;
-    st.gFrequency = QStringLiteral("Variable");
+    const FrequencyMode previousFrequency = st.gFrequency;
+    st.gFrequency = Frequency::Variable;
     // The box offers the interval in use, so that OK (or Enter) keeps it.
     const QString offered =
         IntervalUsable(st.gInterval) ? QString::number(st.gInterval) : QStringLiteral("5");
@@ -218,14 +215,14 @@ bool IntervalUsable(int16_t minutes) {
 // The marks are never the toolkit's to toggle: the click switches the flag and the mark shows it.
 void mnuOptionsWarn_Click(AppContext& app) {
     MenuItemState& item = app.frmMain.mnuOptionsWarn;
-    app.state.gAlert = item.checked() ? 1 : 0;
-    item.setChecked(app.state.gAlert == 0);
+    app.state.setWarnOnClose(!item.checked());
+    item.setChecked(app.state.warnOnClose());
 }
 
 void mnuOptionsTerm_Click(AppContext& app) {
     MenuItemState& item = app.frmMain.mnuOptionsTerm;
-    app.state.gTerminate = item.checked() ? 1 : 0;
-    item.setChecked(app.state.gTerminate == 0);
+    app.state.setTerminateAfterChange(!item.checked());
+    item.setChecked(app.state.terminateAfterChange());
 }
 
 void mnuOptionsCrLf_Click(AppContext& app) {
@@ -243,11 +240,11 @@ void mnuOptionsDisable_Click(AppContext& app) {
                                     &f.mnuSetupVariable, &f.mnuSetupDaily}) {
             item->setChecked(false);
         }
-        app.state.gNoTag = 0;
+        app.state.setTaglineOn(false);
         return;
     }
     // The flag first: ApplyRotationMode sets the mark from it.
-    app.state.gNoTag = 1;
+    app.state.setTaglineOn(true);
     f.mnuOptionsDisable.setChecked(false);
     ApplyRotationMode(app);
 }
@@ -257,27 +254,26 @@ NoRotation WhyNothingRotates(const AppContext& app) {
     const QString sequencerHint =
         QStringLiteral("choose a sequencer and \"On Load\" or \"Daily\" in the Setup menu");
     const QString sequencerSettings = QStringLiteral("Sequencer=Random and Frequency=On Load");
-    if (st.gSequencer == QLatin1String("Static")) {
+    if (st.gSequencer == Sequencer::Static) {
         return {QStringLiteral("the sequencer is \"Static\" in the Setup menu"), sequencerHint,
                 sequencerSettings};
     }
-    if (st.gSequencer != QLatin1String("Random") && st.gSequencer != QLatin1String("Sequential")) {
+    if (st.gSequencer == Sequencer::Unrecognised) {
         return {QStringLiteral("the sequencer \"%1\" is not one of Random, Sequential or Static")
-                    .arg(st.gSequencer),
+                    .arg(st.gSequencer.text()),
                 sequencerHint, sequencerSettings};
     }
-    if (st.gNoTag == 0) {
+    if (!st.taglineOn()) {
         return {QStringLiteral("\"Disable Tagline\" is checked in the Options menu"),
                 QStringLiteral("uncheck \"Disable Tagline\" in the Options menu"), QStringLiteral("NoTag=1")};
     }
-    const QString& frequency = st.gFrequency;
-    if (frequency == QLatin1String("Variable") && !IntervalUsable(st.gInterval)) {
+    const FrequencyMode& frequency = st.gFrequency;
+    if (frequency == Frequency::Variable && !IntervalUsable(st.gInterval)) {
         return {QStringLiteral("\"Variable\" has no interval of 1 to 59 minutes"),
                 QStringLiteral("choose \"Variable\" in the Setup menu and enter the minutes"),
                 QStringLiteral("Interval=5")};
     }
-    if (frequency != QLatin1String("Daily") && frequency != QLatin1String("Variable") &&
-        frequency != QLatin1String("On Load")) {
+    if (frequency != Frequency::Daily && frequency != Frequency::Variable && frequency != Frequency::OnLoad) {
         return {QStringLiteral("no frequency is chosen in the Setup menu"),
                 QStringLiteral("choose \"On Load\" or \"Daily\" in the Setup menu"),
                 QStringLiteral("Frequency=On Load")};

@@ -10,6 +10,9 @@ namespace pemlyn {
 
 class AppContext;
 
+// The timed frequencies tick at this interval (not the 65000 ms the timer has by design).
+constexpr int kTimedInterval = 65500;
+
 // Brings the Setup marks, the sbMain panels 1 to 3, tmrMain, cmdTimer and the Options marks in line
 // with gSequencer and gFrequency. Empties gFrequency when the sequencer is "Static". Shows nothing.
 void ApplyRotationMode(AppContext& app);

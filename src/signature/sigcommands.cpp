@@ -22,13 +22,6 @@ constexpr long kSelectFlags = 2658308;
 // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY, OFN_CREATEPROMPT, OFN_LONGNAMES.
 constexpr long kSaveAsFlags = 2105350;
 
-#ifdef Q_OS_WIN
-const QString kUnixFilter;
-constexpr long kUnixFlags = 0;
-QString signatureFolder(const AppContext& app) {
-    return app.programDir;
-}
-#else
 // A Unix signature is a dot file in the home folder (~/.signature) or a *.sig beside it: the dialog
 // opens there, on a filter for those names, and shows dot files.
 const QString kUnixFilter =
@@ -37,7 +30,6 @@ constexpr long kUnixFlags = kOfnForceShowHidden;
 QString signatureFolder(const AppContext&) {
     return QDir::homePath();
 }
-#endif
 
 }  // namespace
 

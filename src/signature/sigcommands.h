@@ -1,7 +1,7 @@
 #pragma once
 // The user's commands on the signature: the File menu's signature items and the four buttons under
 // the draft box (the draft box's context menu runs the same buttons).
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

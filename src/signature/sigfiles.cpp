@@ -1,10 +1,10 @@
 // The signature record and its files: FileExists, ReadTag, StripSig and SaveSig.
 #include "signature/sigfiles.h"
 
-#include "app/appcontext.h"
+#include "core/textfiles.h"
 #include "signature/frmsig.h"
 #include "signature/signaturefile.h"
-#include "signature/textfiles.h"
+#include "state/appcontext.h"
 #include "tagdb/repair.h"
 
 #include <QFile>
@@ -12,11 +12,9 @@
 
 #include <limits>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -29,13 +27,6 @@ int16_t FileExists(const QString& path) {
     if (path.isEmpty() || path.contains(QChar(u'\0'))) {
         return 0;
     }
-#ifdef Q_OS_WIN
-    if (!QFileInfo(path).isFile()) {
-        return 0;
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? -1 : 0;
-#else
     // Non-blocking: a pipe must not stall the program. Only a plain file counts.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -45,7 +36,6 @@ int16_t FileExists(const QString& path) {
     const bool isFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return isFile ? -1 : 0;
-#endif
 }
 
 void ReportReadError(AppContext& app, const QString& path, const PemlynError& error) {

@@ -1,6 +1,6 @@
 #include "signature/signaturefile.h"
 
-#include "signature/textfiles.h"
+#include "core/textfiles.h"
 
 #include <QStringEncoder>
 
@@ -37,11 +37,7 @@ SignatureEncoding EncodingOfSignatureBytes(const QByteArray& bytes) {
     if (bytes.startsWith(kUtf8Bom)) {
         return SignatureEncoding::Utf8WithBom;
     }
-#ifdef Q_OS_WIN
-    return SignatureEncoding::System;
-#else
     return IsValidUtf8(bytes) ? SignatureEncoding::Utf8 : SignatureEncoding::Windows1252;
-#endif
 }
 
 QString SignatureTextFromBytes(const QByteArray& bytes) {

@@ -12,11 +12,7 @@ enum class LineBreak { Lf, CrLf };
 
 // The platform's own: CR LF on Windows, LF elsewhere.
 constexpr LineBreak PlatformLineBreak() {
-#ifdef Q_OS_WIN
-    return LineBreak::CrLf;
-#else
     return LineBreak::Lf;
-#endif
 }
 
 enum class SignatureEncoding {

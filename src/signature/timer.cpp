@@ -1,10 +1,10 @@
 // The rotation timer and the demonstration cycle.
 #include "signature/timer.h"
 
-#include "app/appcontext.h"
-#include "app/commandline.h"
-#include "app/settings.h"
 #include "signature/rotation.h"
+#include "state/appcontext.h"
+#include "state/commandline.h"
+#include "state/settings.h"
 
 #include <vector>
 
@@ -12,13 +12,8 @@ namespace pemlyn {
 
 namespace {
 
-constexpr int kTimedInterval = 65500;
 constexpr int kDemoInterval = 2500;
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool is(const QString& text, const char* word) {
-    return text == QLatin1String(word);
-}
 
 // "Variable": gInterval minutes since the last change (stored with the settings), or, when none is
 // known, since the first tick that looked.
@@ -104,11 +99,11 @@ void endDemo(AppContext& app) {
     FrmMain& f = app.frmMain;
 
     f.tmrMain.setEnabled(false);
-    st.gFrequency = f.savedFrequency;
-    st.gSequencer = f.savedSequencer;
+    st.gFrequency = st.demoSavedFrequency;
+    st.gSequencer = st.demoSavedSequencer;
     app.gSig.ReadTag();
-    f.savedFrequency.clear();
-    f.savedSequencer.clear();
+    st.demoSavedFrequency = FrequencyMode();
+    st.demoSavedSequencer = SequencerMode();
     f.mnuSetupDemo.setChecked(false);
     for (ControlState* control : demoEndControls(f)) {
         // The editor's multi-purpose button comes back only if it was usable before: at rest a press
@@ -117,16 +112,22 @@ void endDemo(AppContext& app) {
     }
 
     // The actions with their own guards and boxes; they set the button and the timer anew.
-    if (is(st.gSequencer, "Random")) {
-        mnuSetupRandom_Click(app);
-    } else if (is(st.gSequencer, "Sequential")) {
-        mnuSetupSequential_Click(app);
-    } else if (is(st.gSequencer, "Static")) {
-        mnuSetupStatic_Click(app);
+    switch (st.gSequencer.kind()) {
+        case Sequencer::Random:
+            mnuSetupRandom_Click(app);
+            break;
+        case Sequencer::Sequential:
+            mnuSetupSequential_Click(app);
+            break;
+        case Sequencer::Static:
+            mnuSetupStatic_Click(app);
+            break;
+        case Sequencer::Unrecognised:
+            break;
     }
-    if (is(st.gFrequency, "Variable")) {
+    if (st.gFrequency == Frequency::Variable) {
         mnuSetupVariable_Click(app);
-    } else if (is(st.gFrequency, "Daily")) {
+    } else if (st.gFrequency == Frequency::Daily) {
         mnuSetupDaily_Click(app);
     }
     // Nothing took the caption over (no timed frequency, or the sequencer refused): a stopped timer
@@ -161,7 +162,7 @@ bool ChangeAndSaveTag(AppContext& app) {
 }
 
 void UnloadAfterRotation(AppContext& app, bool changed) {
-    if (IsCommandLineRun(app.state.commandLine) || (changed && app.state.gTerminate == 0)) {
+    if (IsCommandLineRun(app.state.commandLine) || (changed && app.state.terminateAfterChange())) {
         app.frmMain.unload();
     }
 }
@@ -172,27 +173,27 @@ void tmrMain_Timer(AppContext& app) {
 
     // A click queued before the tick is handled first.
     app.events().DoEvents();
-    if (is(st.gFrequency, "Demo")) {
+    if (st.gFrequency == Frequency::Demo) {
         f.mnuSetupDemo.setEnabled(false);
     }
 
     bool changed = false;
     // With the tagline function off the window shows the rotation as off: no automatic change.
-    const bool taglineOn = st.gNoTag != 0;
-    if (is(st.gFrequency, "Daily")) {
+    const bool taglineOn = st.taglineOn();
+    if (st.gFrequency == Frequency::Daily) {
         // Only the day of the month counts: 31 January to 1 February changes, a month later on the
         // same day does not.
         if (taglineOn && app.clock().today().day() != st.gLastChange.day()) {
             changed = ChangeAndSaveTag(app);
         }
-    } else if (is(st.gFrequency, "Demo")) {
+    } else if (st.gFrequency == Frequency::Demo) {
         const bool demoRunning = DemoRunning(app);
         app.gSig.ChangeTag();
         if (demoRunning && !DemoRunning(app)) {
             // The pick pressed "Stop Demo" (too few records); its tagline is a demonstration one.
             showSavedTagline(app);
         }
-    } else if (is(st.gFrequency, "Variable")) {
+    } else if (st.gFrequency == Frequency::Variable) {
         if (taglineOn && intervalDue(app)) {
             changed = ChangeAndSaveTag(app);
         }
@@ -203,7 +204,7 @@ void tmrMain_Timer(AppContext& app) {
         SaveSettings(app);
     }
     f.mnuSetupDemo.setEnabled(true);
-    if (!is(st.gFrequency, "Demo")) {
+    if (st.gFrequency != Frequency::Demo) {
         f.tmrMain.setInterval(kTimedInterval);
     }
     UnloadAfterRotation(app, changed);
@@ -233,7 +234,7 @@ void mnuSetupDemo_Click(AppContext& app) {
     AppState& st = app.state;
     FrmMain& f = app.frmMain;
 
-    if (st.gNoTag == 0) {
+    if (!st.taglineOn()) {
         app.dialogs().MsgBox(QStringLiteral("This won't work unless the tagline is enabled"), mb::OkOnly,
                              QStringLiteral("Turn on the Tagline!"));
         return;
@@ -244,8 +245,8 @@ void mnuSetupDemo_Click(AppContext& app) {
                              QStringLiteral("Select a Sequence"));
         return;
     }
-    f.savedFrequency = st.gFrequency;
-    f.savedSequencer = st.gSequencer;
+    st.demoSavedFrequency = st.gFrequency;
+    st.demoSavedSequencer = st.gSequencer;
     f.tmrMain.setEnabled(false);
     f.mnuSetupDemo.setChecked(true);
     f.mnuSetupVariable.setChecked(false);
@@ -258,7 +259,7 @@ void mnuSetupDemo_Click(AppContext& app) {
     }
     f.sbMain.setPanel(1, QStringLiteral("On"));
     f.sbMain.setPanel(2, QStringLiteral("Cycling db . . . "));
-    st.gFrequency = QStringLiteral("Demo");
+    st.gFrequency = Frequency::Demo;
     f.tmrMain.setInterval(kDemoInterval);
     f.tmrMain.setEnabled(true);
 }

@@ -21,11 +21,7 @@ int registerCollation(sqlite3* db, char** errorMessage, const sqlite3_api_routin
 
 }  // namespace
 
-#if defined(_WIN32)
-#define PEMLYN_EXPORT __declspec(dllexport)
-#else
 #define PEMLYN_EXPORT __attribute__((visibility("default")))
-#endif
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // Creating, opening and closing the tagline database of the signature engine.
-#include "app/appcontext.h"
 #include "core/vbtext.h"
-#include "signature/csig.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/repair.h"
 #include "tagdb/schema.h"
 

@@ -1,6 +1,6 @@
 // The tagline editor's operations of the signature engine, on the open table recordset.
-#include "app/appcontext.h"
-#include "signature/csig.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/repair.h"
 
 namespace pemlyn {

@@ -1,5 +1,5 @@
 #pragma once
-// Database files as files: copying one whole, replacing one in a single step, and the companion
+// Database files as files: copying one whole, and the companion
 // files SQLite keeps beside a database (its write-ahead log and journals). Failures are thrown as
 // PemlynError with the number the boxes show.
 #include "core/error.h"
@@ -34,16 +34,9 @@ void RemoveDatabaseFiles(const QString& path);
 // for the log of a new file of that name.
 void RemoveOrphanCompanions(const QString& path);
 
-// Flushes the file's content to the disk.
-void SyncFile(const QString& path);
-
-// Copies `from` onto `to`, replacing `to` whole or not at all: the copy is written beside it, synced
-// and renamed over it, keeping an existing target's permissions. 53 missing source, 76 missing
-// folder, 70 read-only target or folder, 61 disk full, 75 something that is not a plain file.
+// Copies `from` onto `to`, replacing `to` whole or not at all (ReplaceFileWhole). 53 missing source,
+// 76 missing folder, 70 read-only target or folder, 61 disk full, 75 something that is not a plain
+// file.
 void CopyFileReplacing(const QString& from, const QString& to);
-
-// Moves `from` over `to` in one step: at every moment `to` is either the old file or the new one.
-// Both must be in the same folder. `to` keeps its permissions.
-void ReplaceFile(const QString& from, const QString& to);
 
 }  // namespace pemlyn

@@ -1,6 +1,6 @@
 #pragma once
 // The Database menu: select, create, copy and compact tagline databases.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

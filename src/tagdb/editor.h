@@ -1,7 +1,7 @@
 #pragma once
 // The tagline editor: "&Add", "&Edit", "&Delete", "&Cancel" and the multi-purpose button whose
 // caption says what it does ("Save Tag", "Paste", "Save Edits", "Delete Tag").
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

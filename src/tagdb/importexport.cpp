@@ -2,8 +2,8 @@
 // one adds nothing; the database's own unique key finds the duplicates, with its comparison.
 #include "tagdb/importexport.h"
 
-#include "app/appcontext.h"
-#include "signature/csig.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/jetfile.h"
 

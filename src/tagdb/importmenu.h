@@ -1,7 +1,7 @@
 #pragma once
 // The Database menu's "Import Taglines" and "Export Taglines", and the import that "Select DB"
 // offers for a legacy database.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

@@ -14,13 +14,11 @@
 #include <functional>
 #include <optional>
 
-#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -113,7 +111,6 @@ struct Table {
 
 struct Handle {
     explicit Handle(const QByteArray& path) : mdb(mdb_open(path.constData(), MDB_NOFLAGS)) {
-#ifndef Q_OS_WIN
         // libmdb reads the texts of a Jet 3 file as Windows-1252 unless it is told otherwise; the
         // file names its own code page in its header. (Only ever in the reader's own process.)
         if (mdb && IS_JET3(mdb) && mdb->f->code_page != 0 && mdb->f->code_page != 1252) {
@@ -126,7 +123,6 @@ struct Handle {
                 mdb = mdb_open(path.constData(), MDB_NOFLAGS);
             }
         }
-#endif
     }
     ~Handle() {
         if (mdb) {
@@ -230,8 +226,6 @@ std::optional<Records> parseRecords(const QByteArray& bytes) {
     return std::nullopt;
 }
 
-#ifndef Q_OS_WIN
-
 bool writeAll(int fd, const char* bytes, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, bytes, size);
@@ -320,23 +314,6 @@ std::optional<QByteArray> readInChild(const std::function<bool(const Emit&)>& wo
     }
     return out;
 }
-
-#else
-
-// Without a way to start the reader on its own, it runs here.
-std::optional<QByteArray> readInChild(const std::function<bool(const Emit&)>& work) {
-    QByteArray out;
-    const bool ok = work([&out](std::uint32_t length, const char* bytes) {
-        out.append(reinterpret_cast<const char*>(&length), 4);
-        if (length != kEnd && length != kMissing) {
-            out.append(bytes, length);
-        }
-        return out.size() <= kMaxOutput;
-    });
-    return ok ? std::optional<QByteArray>(out) : std::nullopt;
-}
-
-#endif
 
 Records read(const QString& path, const std::function<bool(const Emit&)>& work) {
     checkFile(path);

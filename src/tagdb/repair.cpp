@@ -1,7 +1,7 @@
 #include "tagdb/repair.h"
 
-#include "app/appcontext.h"
-#include "signature/csig.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/schema.h"
 #include "tagdb/taglinefiles.h"
 

@@ -6,8 +6,9 @@
 // database and reopens the old one; one after it reopens the new one.
 #include "tagdb/sortdb.h"
 
-#include "app/appcontext.h"
-#include "signature/csig.h"
+#include "core/replacefile.h"
+#include "state/appcontext.h"
+#include "state/csig.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/schema.h"
 
@@ -209,9 +210,8 @@ void cSig::SortDB() {
             throw PemlynError(err::FileInUse,
                               QStringLiteral("Could not use '%1'; file already in use.").arg(target));
         }
-        SyncFile(sortedPath);
         step(SortStep::Replace);
-        ReplaceFile(sortedPath, target);
+        MoveFileOver(sortedPath, target);
         replaced = true;
         step(SortStep::Reopen);
 

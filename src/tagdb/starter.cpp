@@ -1,6 +1,6 @@
 #include "tagdb/starter.h"
 
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 #include "tagdb/schema.h"
 
 #include <QDir>

@@ -1,17 +1,15 @@
 #include "tagdb/taglinefiles.h"
 
-#include "signature/textfiles.h"
+#include "core/replacefile.h"
+#include "core/textfiles.h"
 #include "tagdb/jetfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
-#ifndef Q_OS_WIN
 #include <unistd.h>
-#endif
 
 namespace pemlyn {
 
@@ -252,22 +250,7 @@ void WriteTaglineFile(const QString& path, const QStringList& taglines, TaglineF
     if ((info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable()) {
         throw PemlynError(err::PermissionDenied, QStringLiteral("Permission denied"));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw PemlynError(
-            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
-            file.errorString());
-    }
-    const QByteArray bytes = TaglineFileBytes(taglines, kind);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw PemlynError(err::DiskFull, QStringLiteral("Disk full"));
-    }
-    if (!file.commit()) {
-        throw PemlynError(
-            file.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccess,
-            file.errorString());
-    }
+    ReplaceFileWhole(path, TaglineFileBytes(taglines, kind));
 }
 
 qint64 AppendTextList(const QString& path, const QStringList& taglines) {
@@ -293,9 +276,7 @@ qint64 AppendTextList(const QString& path, const QStringList& taglines) {
     }
     const qint64 before = existed ? file.size() : -1;
     bool written = file.write(bytes) == bytes.size() && file.flush();
-#ifndef Q_OS_WIN
     written = written && ::fsync(file.handle()) == 0;
-#endif
     file.close();
     if (!written) {
         UndoAppend(path, before);

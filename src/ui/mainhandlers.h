@@ -1,7 +1,7 @@
 #pragma once
 // The main window's own events: hiding to the tray and back, the tray menu, the draft box's context
 // menu and the Help menu. The actions behind the buttons belong to the logic that owns them.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 namespace pemlyn {
 

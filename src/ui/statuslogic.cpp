@@ -1,8 +1,7 @@
 #include "ui/statuslogic.h"
 
-#include "app/commandline.h"
-#include "app/wiring.h"
 #include "forms/formplacement.h"
+#include "state/commandline.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -23,16 +22,16 @@ QString StatusSignatureText(const QString& signature, const QString& tag) {
 
 QString StatusSettingsText(const AppState& state) {
     QStringList lines;
-    lines << QStringLiteral("Sequencer is set to: ") + state.gSequencer;
-    lines << QStringLiteral("Frequency is set to: ") + state.gFrequency;
+    lines << QStringLiteral("Sequencer is set to: ") + state.gSequencer.text();
+    lines << QStringLiteral("Frequency is set to: ") + state.gFrequency.text();
     lines << QStringLiteral("Command Line Arguement is: ") +
                  (state.commandLine.isEmpty() ? QStringLiteral("Not Used") : state.commandLine);
     lines << (state.gAlert == 1 ? QStringLiteral("Warning screen on closing is disabled.")
                                 : QStringLiteral("Warning screen on closing is enabled (default)."));
-    const bool terminates = IsCommandLineRun(state.commandLine) || state.gTerminate == 0;
+    const bool terminates = IsCommandLineRun(state.commandLine) || state.terminateAfterChange();
     lines << (terminates ? QStringLiteral("Pemlyn will terminate after changing tagline.")
                          : QStringLiteral("Pemlyn will not terminate after changing tagline."));
-    lines << (state.gNoTag != 0 ? QStringLiteral("Tagline function enabled (default)")
+    lines << (state.taglineOn() ? QStringLiteral("Tagline function enabled (default)")
                                 : QStringLiteral("Tagline function disabled"));
     return lines.join(kCrLf);
 }
@@ -112,6 +111,22 @@ void frmSurprise_Load(AppContext& app, FrmSurprise& form, FrmAbout* about) {
     }
     CenterForm(form, 0, app.screen());
     form.txtMe.setText(ThanksText(app.clock().today()));
+}
+
+void WireForm(AppContext& app, FrmStatus& form) {
+    form.onLoad = [&app, &form] { frmStatus_Load(app, form); };
+    form.cmdDone.onClick = [&form] { form.unload(); };
+}
+
+void WireForm(AppContext& app, FrmAbout& form) {
+    form.onLoad = [&app, &form] { frmAbout_Load(app, form); };
+    form.cmdBye.onClick = [&form] { form.unload(); };
+    form.imgClock.onClick = [&app, &form] { imgClock_DblClick(app, form); };
+}
+
+void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about) {
+    form.onLoad = [&app, &form, about] { frmSurprise_Load(app, form, about); };
+    form.Image1.onClick = [&form] { form.unload(); };
 }
 
 void ShowStatusWindow(AppContext& app) {

@@ -1,8 +1,8 @@
 #pragma once
 // The three information windows: status summary, About, and the hidden thanks window. Each builds
 // its texts once while it loads and changes no state of the program.
-#include "app/appcontext.h"
 #include "forms/dialogforms.h"
+#include "state/appcontext.h"
 
 #include <QDate>
 #include <QString>
@@ -29,6 +29,12 @@ void frmAbout_Load(AppContext& app, FrmAbout& form);
 void imgClock_DblClick(AppContext& app, FrmAbout& about);
 // `about` is the About window the thanks window replaces; it may be null.
 void frmSurprise_Load(AppContext& app, FrmSurprise& form, FrmAbout* about);
+
+// The windows' events and controls, each time one is created.
+void WireForm(AppContext& app, FrmStatus& form);
+void WireForm(AppContext& app, FrmAbout& form);
+// `about` is the About window the thanks window replaces; it may be null.
+void WireForm(AppContext& app, FrmSurprise& form, FrmAbout* about);
 
 // Create, wire and show the window modally; return once it has been unloaded.
 void ShowStatusWindow(AppContext& app);

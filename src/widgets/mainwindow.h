@@ -1,7 +1,7 @@
 #pragma once
 // The main window bound to frmMain: every control at its designed place, the menu bar, the status
 // bars and the tray icon. Built before or after the form is loaded: it takes the form's state.
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 #include <QMainWindow>
 

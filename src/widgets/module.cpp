@@ -1,7 +1,7 @@
 // The widgets module's entry point: the toolkit's application object, the real dialogs and screen,
 // and the main window, handed to the program as its window system.
-#include "app/appcontext.h"
-#include "app/windowsystem.h"
+#include "state/appcontext.h"
+#include "state/windowsystem.h"
 #include "widgets/mainwindow.h"
 #include "widgets/modalregistry.h"
 #include "widgets/pictures.h"

@@ -1,6 +1,6 @@
 // Closing: the close warning, ExitProgram, and the spawning options, through the main window's form.
 #include "app/closing.h"
-#include "app/pathtools.h"
+#include "state/pathtools.h"
 #include "support/test_app.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ class Closing : public ::testing::Test {
         f.onLoad = nullptr;  // loaded without the start-up: the state is the test's
         f.load();
         f.setVisible(true);  // the user closes a window that is there
-        st.gSequencer = QStringLiteral("Random");
-        st.gFrequency = QStringLiteral("Daily");
+        st.gSequencer = Sequencer::Random;
+        st.gFrequency = Frequency::Daily;
         st.gAlert = 0;
         st.gSpawn = 1;
         st.gRecord = 5;
@@ -47,7 +47,7 @@ class Closing : public ::testing::Test {
 };
 
 TEST_F(Closing, NoWarningWithStaticWhateverTheAlertFlag) {
-    st.gSequencer = QStringLiteral("Static");
+    st.gSequencer = Sequencer::Static;
     EXPECT_TRUE(exitEnds());
     EXPECT_EQ(stored("Record"), QStringLiteral(" 5"));
     EXPECT_EQ(stored("Alert"), QStringLiteral("0"));
@@ -57,7 +57,7 @@ TEST_F(Closing, NoWarningForAWindowNeverShownAsInACommandLineRun) {
     TestApp run;
     run->frmMain.onLoad = nullptr;
     run->frmMain.load();
-    run->state.gSequencer = QStringLiteral("Random");
+    run->state.gSequencer = Sequencer::Random;
     run->state.gAlert = 0;
     run->state.gSpawn = 1;
     run->state.commandLine = QStringLiteral("unload");
@@ -213,11 +213,9 @@ TEST_F(Closing, ChoosingTheProgramToLaunch) {
         EXPECT_EQ(d.Flags, 2658308);
         EXPECT_EQ(d.DialogTitle, QStringLiteral("Select the Program to Spawn"));
         EXPECT_TRUE(d.Filter.startsWith(QStringLiteral("Program Files (*.exe; *.com)|*.exe; *.com")));
-#ifndef Q_OS_WIN
         // Programs here have no extension: the dialog opens on every file.
         EXPECT_EQ(d.Filter, QStringLiteral("Program Files (*.exe; *.com)|*.exe; *.com|All Files|*"));
         EXPECT_EQ(d.FilterIndex, 2);
-#endif
         d.FileName = QStringLiteral("/usr/bin/thunderbird");
     });
     f.mnuOptionsSpawnConfig.press();

@@ -27,7 +27,7 @@ class WindowTakesPrintRequest : public ::testing::Test {
         ASSERT_TRUE(t->gSig.DBIsOpen);
         t->gSig.SigFileName = sig;
         t->gSig.Signature = QStringLiteral("Jane");
-        t->state.gSequencer = QStringLiteral("Sequential");
+        t->state.gSequencer = Sequencer::Sequential;
         t->state.gRecord = 2;
     }
     QByteArray sigBytes() {

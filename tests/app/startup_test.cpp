@@ -1,10 +1,10 @@
 // The start-up sequence, through the main window's load, on a temporary home, a real settings file
 // and real tagline databases.
 #include "app/startup.h"
-#include "app/pathtools.h"
 #include "app/wiring.h"
 #include "forms/dialogforms.h"
 #include "signature/rotation.h"
+#include "state/pathtools.h"
 #include "support/tagline_files.h"
 #include "support/test_app.h"
 #include "tagdb/starter.h"
@@ -91,7 +91,7 @@ TEST_F(StartUp, AFirstStartInstallsTheStarterDatabaseAndShowsTheInstructions) {
                        "3. Lastly, save the revised signature file."));
     EXPECT_EQ(st.gNeedSaveAs, -1);
     // "Static": the timer is off and its button disabled; the stored "Daily" is not "On Load".
-    EXPECT_EQ(st.gSequencer, QStringLiteral("Static"));
+    EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Static"));
     EXPECT_FALSE(f.tmrMain.enabled());
     EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Start Timer"));
     EXPECT_FALSE(f.cmdTimer.enabled());
@@ -154,7 +154,7 @@ TEST_F(StartUp, ASecondInstanceSaysSoAndEndsBeforeReadingAnything) {
         QStringLiteral("Sorry, you can only have one instance of Pemlyn running at any time."), 16,
         QStringLiteral("Pemlyn is already running!"));
     EXPECT_TRUE(loadEnds());
-    EXPECT_TRUE(st.gSequencer.isEmpty()) << "the settings were read";
+    EXPECT_TRUE(st.gSequencer.text().isEmpty()) << "the settings were read";
     EXPECT_FALSE(QFile::exists(t.path(QStringLiteral("Pemlyn32.mdb"))));
     EXPECT_EQ(stored("Record"), QStringLiteral("<absent>")) << "the settings were written";
 }

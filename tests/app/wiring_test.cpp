@@ -85,8 +85,8 @@ TEST(Wiring, EveryControlOfTheSmallWindowsRunsAHandler) {
 
 TEST(Wiring, FileSaveSettingsPressedFromTheMenuWritesTheSettingsFile) {
     TestApp t;
-    t->state.gSequencer = QStringLiteral("Random");
-    t->state.gFrequency = QStringLiteral("Daily");
+    t->state.gSequencer = Sequencer::Random;
+    t->state.gFrequency = Frequency::Daily;
     t->state.gRecord = 42;
     // No signature file yet: the settings are written, then the signature save refuses.
     t->state.gNeedSaveAs = -1;
@@ -104,7 +104,7 @@ TEST(Wiring, FileExitRunsTheClosingSequence) {
     TestApp t;
     t->frmMain.onLoad = nullptr;  // the start-up is not what this is about
     t->frmMain.load();
-    t->state.gSequencer = QStringLiteral("Static");  // no close warning
+    t->state.gSequencer = Sequencer::Static;  // no close warning
     t->state.gSpawn = 1;
     t->state.gRecord = 7;
     EXPECT_THROW(t->frmMain.mnuFileExit.press(), ProgramEnded);

@@ -411,6 +411,7 @@ TEST_F(Scripts, SetThenSettingsGivesBackEveryValue) {
                                 QStringLiteral("--set"), QStringLiteral("disable-tagline=off"),
                                 QStringLiteral("--set"), QStringLiteral("start-on-close=on"),
                                 QStringLiteral("--set"), QStringLiteral("mail-reader=") + reader,
+                                QStringLiteral("--set"), QStringLiteral("windows-line-endings=yes"),
                                 QStringLiteral("--set"), QStringLiteral("database=") + db});
     ASSERT_TRUE(set.finished);
     EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
@@ -419,19 +420,20 @@ TEST_F(Scripts, SetThenSettingsGivesBackEveryValue) {
     const ProgramRun shown = run({QStringLiteral("--settings")});
     EXPECT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     const QStringList lines = shown.out.split(u'\n');
-    QStringList head = lines.mid(0, 10);
+    QStringList head = lines.mid(0, 11);
     EXPECT_EQ(head,
               QStringList({QStringLiteral("signature=") + sig, QStringLiteral("database=") + db,
                            QStringLiteral("sequencer=Random"), QStringLiteral("frequency=On Load"),
                            QStringLiteral("interval=12"), QStringLiteral("warn-on-close=no"),
                            QStringLiteral("terminate=yes"), QStringLiteral("disable-tagline=no"),
-                           QStringLiteral("start-on-close=yes"), QStringLiteral("mail-reader=") + reader}));
-    EXPECT_TRUE(lines.value(10).startsWith(QStringLiteral("last-change=")));
-    EXPECT_EQ(lines.value(11), QStringLiteral("record=0"));
+                           QStringLiteral("start-on-close=yes"), QStringLiteral("mail-reader=") + reader,
+                           QStringLiteral("windows-line-endings=yes")}));
+    EXPECT_TRUE(lines.value(11).startsWith(QStringLiteral("last-change=")));
+    EXPECT_EQ(lines.value(12), QStringLiteral("record=0"));
     // Stored in the spelling the program has always read.
     const QByteArray ini = bytesOf(settingsFile());
     for (const char* stored : {"Sequencer=Random", "Frequency=On Load", "Alert=1", "Spawn=\" 0\"",
-                               "Terminate=\" 0\"", "Interval=\" 12\""}) {
+                               "Terminate=\" 0\"", "Interval=\" 12\"", "WindowsLineEndings=-1"}) {
         EXPECT_TRUE(ini.contains(stored)) << stored << "\n" << ini.toStdString();
     }
 

@@ -1,11 +1,11 @@
 #include "fuzz_targets.h"
 
-#include "app/appcontext.h"
-#include "app/settings.h"
+#include "core/textfiles.h"
 #include "engine/engine.h"
 #include "platform/settingsstore.h"
 #include "signature/sigfiles.h"
-#include "signature/textfiles.h"
+#include "state/appcontext.h"
+#include "state/settings.h"
 #include "support/engine_support.h"
 #include "support/tagline_files.h"
 #include "support/test_ports.h"
@@ -173,7 +173,7 @@ Outcome runDatabase(const Input& input, const QString& scratch) {
             walk(*rs, QStringLiteral("PrimaryKey"), limit, out);
             walk(*rs, QStringLiteral("RecordID"), limit, out);
             rs.reset();
-            run.app->state.gSequencer = QStringLiteral("Sequential");
+            run.app->state.gSequencer = Sequencer::Sequential;
             run.app->state.gNeedSaveAs = 0;
             sig.SigFileName = scratch + QStringLiteral("/signatur.pce");
             sig.Signature = QStringLiteral("Fuzzed");
@@ -361,8 +361,8 @@ QString snapshot(const AppContext& app) {
                        QString::number(s.gInterval),
                        QString::number(s.gAlert),
                        app.gSig.SigFileName,
-                       s.gSequencer,
-                       s.gFrequency,
+                       s.gSequencer.text(),
+                       s.gFrequency.text(),
                        s.gLastChange.toString(Qt::ISODate),
                        app.gSig.DBFileName,
                        QString::number(s.gRecord),
@@ -402,8 +402,8 @@ std::vector<Input> settingsSeeds(const QString& scratch) {
     const QString file = scratch + QStringLiteral("/Pemlyn.ini");
     Run run(scratch, file);
     AppState& s = run.app->state;
-    s.gSequencer = QStringLiteral("Random");
-    s.gFrequency = QStringLiteral("On Load");
+    s.gSequencer = Sequencer::Random;
+    s.gFrequency = Frequency::OnLoad;
     s.gLastChange = QDate(2026, 2, 28);
     s.gRecord = -123456;
     s.gSpawnProgram = SplitPath(QStringLiteral("/usr/bin/thunderbird"));

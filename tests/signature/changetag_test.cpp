@@ -26,7 +26,7 @@ class ChangeTag : public ::testing::Test {
         t->gSig.Signature = QStringLiteral("Jane Doe");
         t->gSig.Tag = QStringLiteral("old tag");
         t->frmMain.txtDisplay.setText(QStringLiteral("old draft"));
-        t->state.gSequencer = QStringLiteral("Sequential");
+        t->state.gSequencer = Sequencer::Sequential;
     }
     // Records numbered 1 to n, then the given ranges deleted.
     void openDb(int n, std::initializer_list<std::pair<int, int>> deleted = {}) {
@@ -114,7 +114,7 @@ TEST_F(ChangeTag, SequentialRule) {
         SCOPED_TRACE(c.what);
         TestApp app;
         app->frmMain.cmdTimer.onClick = [this] { ++timerPresses; };
-        app->state.gSequencer = QStringLiteral("Sequential");
+        app->state.gSequencer = Sequencer::Sequential;
         OpenTaglineDb(app, NumberedTaglines(c.records));
         if (c.deleted.first <= c.deleted.second) {
             DeleteRecordRange(app, c.deleted.first, c.deleted.second);
@@ -132,7 +132,7 @@ TEST_F(ChangeTag, EverySequencerButRandomUsesTheSequentialRule) {
     for (const QString& sequencer : {QStringLiteral("Static"), QStringLiteral("Sequential"), QString(),
                                      QStringLiteral("random"), QStringLiteral("Random ")}) {
         SCOPED_TRACE(sequencer.toStdString());
-        t->state.gSequencer = sequencer;
+        t->state.gSequencer = SequencerMode::fromText(sequencer);
         t->state.gRecord = 6;
         t->gSig.ChangeTag();
         expectPicked(7);
@@ -182,7 +182,7 @@ TEST_F(ChangeTag, RandomRuleReseedsBeforeEachDrawAndSeeksUntilAHit) {
     openDb(9, {{4, 8}});  // 1, 2, 3 and 9
     RecordingRandom random;
     t->ports.random = &random;
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     random.values = {0.35, 0.5, 0.999};  // 4 and 5 miss, then 9
     t->gSig.ChangeTag();
     expectPicked(9);
@@ -198,7 +198,7 @@ TEST_F(ChangeTag, RandomRuleReseedsBeforeEachDrawAndSeeksUntilAHit) {
 
 TEST_F(ChangeTag, RandomRuleWithFewRecordsUnderALargeNumberGetsStuck) {
     openDb(40, {{3, 39}});  // 1, 2 and 40
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     // Every draw gives 21 (the queue is empty): 31 misses.
     expectStuckBox();
     t->gSig.ChangeTag();
@@ -211,7 +211,7 @@ TEST_F(ChangeTag, RandomRuleWithTheRealGeneratorReachesEveryRecordAndNothingElse
     openDb(12, {{5, 5}, {8, 8}});
     SystemRandom random;
     t->ports.random = &random;
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     const QSet<int> existing = {1, 2, 3, 4, 6, 7, 9, 10, 11, 12};
     std::map<int, int> picks;
     const int draws = 3000;
@@ -291,7 +291,7 @@ TEST_F(ChangeTag, RecordNumbersBeyondSixteenBitsRotate) {
     t->gSig.ChangeTag();
     expectPicked(1);
 
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     t.random.values = {0.99999, 32768.5 / 32771};
     t->gSig.ChangeTag();
     expectPicked(32771);
@@ -314,7 +314,7 @@ TEST_F(ChangeTag, LargestThirtyTwoBitRecordNumberWrapsWithoutOverflow) {
     t->gSig.ChangeTag();
     expectPicked(1);
 
-    t->state.gSequencer = QStringLiteral("Random");
+    t->state.gSequencer = Sequencer::Random;
     t.random.values = {0.9999999999, 0.0};
     t->gSig.ChangeTag();
     expectPicked(2147483647);

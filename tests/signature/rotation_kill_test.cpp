@@ -28,7 +28,7 @@ void prepareRotation(TestApp& t, const QString& dir) {
     t->state.gSigCachePath = dir + QStringLiteral("/QV-0032.SMV");
     t->state.gTagCachePath = dir + QStringLiteral("/QV-0033.SMV");
     t->state.gNeedSaveAs = 0;
-    t->state.gSequencer = QStringLiteral("Sequential");
+    t->state.gSequencer = Sequencer::Sequential;
     t->gSig.Signature = kBody;
     t->gSig.OpenDB(dir + QStringLiteral("/tags.mdb"));
 }

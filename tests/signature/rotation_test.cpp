@@ -250,8 +250,8 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
                 TestApp t;
                 FrmMain& f = t->frmMain;
                 AppState& st = t->state;
-                st.gSequencer = QString::fromUtf8(row.sequencer);
-                st.gFrequency = QString::fromUtf8(row.frequency);
+                st.gSequencer = SequencerMode::fromText(QString::fromUtf8(row.sequencer));
+                st.gFrequency = FrequencyMode::fromText(QString::fromUtf8(row.frequency));
                 st.gInterval = 5;  // "Variable" has its minutes
                 st.gAlert = flags.alert;
                 st.gTerminate = flags.terminate;
@@ -279,8 +279,8 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
 
                 ApplyRotationMode(*t);
 
-                EXPECT_EQ(st.gFrequency, QString::fromUtf8(row.frequencyAfter));
-                EXPECT_EQ(st.gSequencer, QString::fromUtf8(row.sequencer));
+                EXPECT_EQ(st.gFrequency.text(), QString::fromUtf8(row.frequencyAfter));
+                EXPECT_EQ(st.gSequencer.text(), QString::fromUtf8(row.sequencer));
                 // With the tagline disabled nothing rotates: stage 2's rows end showing it off.
                 const bool disabledShown =
                     row.optionMarks && flags.noTag == 0 && std::string(row.frequency) != "Demo";
@@ -341,22 +341,22 @@ class SetupMenu : public ::testing::Test {
 
 TEST_F(SetupMenu, FreshSettingsLeaveNoFrequencyAndTheTimerOff) {
     // The first-run modes: "Static" and "Daily".
-    st.gSequencer = QStringLiteral("Static");
-    st.gFrequency = QStringLiteral("Daily");
+    st.gSequencer = Sequencer::Static;
+    st.gFrequency = Frequency::Daily;
     ApplyRotationMode(*t);
-    EXPECT_TRUE(st.gFrequency.isEmpty());
+    EXPECT_TRUE(st.gFrequency.text().isEmpty());
     expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Static"), QStringLiteral("N/A"));
     EXPECT_FALSE(f.tmrMain.enabled());
     EXPECT_FALSE(f.cmdTimer.enabled());
 }
 
 TEST_F(SetupMenu, RandomRightAfterStaticAsksForAFrequency) {
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupStatic.press();
     expectHint();
     f.mnuSetupRandom.press();
     EXPECT_TRUE(t.dialogs.done());
-    EXPECT_EQ(st.gSequencer, QStringLiteral("Random"));
+    EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Random"));
     expectPanels(QStringLiteral("Off"), QStringLiteral("N/A"), QStringLiteral("Frequency = "));
     EXPECT_TRUE(f.mnuSetupRandom.checked());
     EXPECT_FALSE(f.mnuSetupStatic.checked());
@@ -372,21 +372,21 @@ TEST_F(SetupMenu, OnlyDailyAndVariableSpareTheHint) {
     for (const Case& c : cases) {
         for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupSequential}) {
             SCOPED_TRACE(std::string(c.frequency) + " then " + item->name().toStdString());
-            st.gFrequency = QString::fromUtf8(c.frequency);
+            st.gFrequency = FrequencyMode::fromText(QString::fromUtf8(c.frequency));
             if (c.hint) {
                 expectHint();
             }
             item->press();
             EXPECT_TRUE(t.dialogs.done());
-            EXPECT_EQ(st.gSequencer, item->caption());
+            EXPECT_EQ(st.gSequencer.text(), item->caption());
             EXPECT_TRUE(item->checked());
         }
     }
 }
 
 TEST_F(SetupMenu, SequencerWithoutADatabaseNameChangesNothing) {
-    st.gSequencer = QStringLiteral("Static");
-    st.gFrequency = QStringLiteral("Daily");
+    st.gSequencer = Sequencer::Static;
+    st.gFrequency = Frequency::Daily;
     ApplyRotationMode(*t);
     t->gSig.DBFileName.clear();
     for (MenuItemState* item : {&f.mnuSetupRandom, &f.mnuSetupSequential}) {
@@ -394,7 +394,7 @@ TEST_F(SetupMenu, SequencerWithoutADatabaseNameChangesNothing) {
                                QStringLiteral("No Database Loaded"));
         item->press();
         EXPECT_TRUE(t.dialogs.done());
-        EXPECT_EQ(st.gSequencer, QStringLiteral("Static"));
+        EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Static"));
         expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Static"), QStringLiteral("N/A"));
         EXPECT_TRUE(f.mnuSetupStatic.checked());
         EXPECT_FALSE(item->checked());
@@ -402,7 +402,7 @@ TEST_F(SetupMenu, SequencerWithoutADatabaseNameChangesNothing) {
 }
 
 TEST_F(SetupMenu, StaticStopsARunningTimerButKeepsTheCaption) {
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupRandom.press();
     ASSERT_TRUE(f.tmrMain.enabled());
     ASSERT_EQ(f.cmdTimer.caption(), QStringLiteral("Stop Timer"));
@@ -411,7 +411,7 @@ TEST_F(SetupMenu, StaticStopsARunningTimerButKeepsTheCaption) {
     EXPECT_FALSE(f.cmdTimer.enabled());
     EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Stop Timer"));
     expectPanels(QStringLiteral("Off"), QStringLiteral("Sequencer = Static"), QStringLiteral("N/A"));
-    EXPECT_TRUE(st.gFrequency.isEmpty());
+    EXPECT_TRUE(st.gFrequency.text().isEmpty());
     EXPECT_FALSE(f.mnuSetupDaily.checked());
 }
 
@@ -419,23 +419,23 @@ TEST_F(SetupMenu, AFrequencyChosenUnderStaticIsEmptiedAgain) {
     f.mnuSetupStatic.press();
     for (MenuItemState* item : {&f.mnuSetupDaily, &f.mnuSetupOnLoad}) {
         item->press();
-        EXPECT_TRUE(st.gFrequency.isEmpty()) << item->name().toStdString();
+        EXPECT_TRUE(st.gFrequency.text().isEmpty()) << item->name().toStdString();
         EXPECT_EQ(f.sbMain.panel(3), QStringLiteral("N/A"));
         EXPECT_FALSE(f.mnuSetupDaily.checked());
     }
 }
 
 TEST_F(SetupMenu, FrequencyItemsAfterASequencer) {
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupSequential.press();
     f.mnuSetupOnLoad.press();
-    EXPECT_EQ(st.gFrequency, QStringLiteral("On Load"));
+    EXPECT_EQ(st.gFrequency.text(), QStringLiteral("On Load"));
     EXPECT_TRUE(f.mnuSetupOnLoad.checked());
     EXPECT_FALSE(f.mnuSetupDaily.checked());
     EXPECT_FALSE(f.tmrMain.enabled());
     EXPECT_EQ(f.cmdTimer.caption(), QStringLiteral("Start Timer"));
     f.mnuSetupDaily.press();
-    EXPECT_EQ(st.gFrequency, QStringLiteral("Daily"));
+    EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Daily"));
     EXPECT_TRUE(f.mnuSetupDaily.checked());
     EXPECT_FALSE(f.mnuSetupOnLoad.checked());
     EXPECT_TRUE(f.tmrMain.enabled());
@@ -463,8 +463,8 @@ TEST_F(SetupMenu, IntervalEntries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("entry \"") + c.entry + "\"");
         // A running daily rotation to see whether the window is refreshed.
-        st.gSequencer = QStringLiteral("Random");
-        st.gFrequency = QStringLiteral("Daily");
+        st.gSequencer = Sequencer::Random;
+        st.gFrequency = Frequency::Daily;
         st.gInterval = 7;
         ApplyRotationMode(*t);
         t.dialogs.expectInputBox(kIntervalPrompt, QStringLiteral("Enter an Interval"),
@@ -475,7 +475,7 @@ TEST_F(SetupMenu, IntervalEntries) {
         }
         f.mnuSetupVariable.press();
         EXPECT_TRUE(t.dialogs.done());
-        EXPECT_EQ(st.gFrequency, QStringLiteral("Variable"));
+        EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Variable"));
         // A refused entry keeps the interval that was set, which "Variable" then runs by.
         EXPECT_EQ(st.gInterval, c.minutes.value_or(7));
         EXPECT_TRUE(f.mnuSetupVariable.checked());
@@ -508,7 +508,7 @@ class DefaultAnswerDialogs : public Dialogs {
 TEST_F(SetupMenu, TheIntervalBoxOffersFiveMinutesOrTheIntervalInUse) {
     DefaultAnswerDialogs dialogs;
     t->ports.dialogs = &dialogs;
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupRandom.press();
     f.mnuSetupVariable.press();
     EXPECT_EQ(dialogs.defaultText, QStringLiteral("5"));
@@ -565,7 +565,7 @@ TEST_F(SetupMenu, AMarkThatDisagreesWithItsFlagIsWhatTheClickSwitches) {
 
 TEST_F(SetupMenu, DisableTaglineShowsTheRotationOffAndBack) {
     st.gNoTag = 1;
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupSequential.press();
     ASSERT_TRUE(f.tmrMain.enabled());
 
@@ -580,8 +580,8 @@ TEST_F(SetupMenu, DisableTaglineShowsTheRotationOffAndBack) {
     EXPECT_FALSE(f.cmdTimer.enabled());
     // Nothing can rotate: nothing runs.
     EXPECT_FALSE(f.tmrMain.enabled());
-    EXPECT_EQ(st.gSequencer, QStringLiteral("Sequential"));
-    EXPECT_EQ(st.gFrequency, QStringLiteral("Daily"));
+    EXPECT_EQ(st.gSequencer.text(), QStringLiteral("Sequential"));
+    EXPECT_EQ(st.gFrequency.text(), QStringLiteral("Daily"));
 
     f.mnuOptionsDisable.press();
     EXPECT_FALSE(f.mnuOptionsDisable.checked());
@@ -595,7 +595,7 @@ TEST_F(SetupMenu, DisableTaglineShowsTheRotationOffAndBack) {
 
 TEST_F(SetupMenu, WhileTheTaglineIsDisabledNoSetupChoiceShowsItOn) {
     st.gNoTag = 1;
-    st.gFrequency = QStringLiteral("Daily");
+    st.gFrequency = Frequency::Daily;
     f.mnuSetupSequential.press();
     f.mnuOptionsDisable.press();
     ASSERT_EQ(st.gNoTag, 0);

@@ -1,8 +1,8 @@
 // The signature commands through the main window's wiring: the File menu's signature items, the four
 // buttons under the draft box and the context menu, with scripted dialogs on real files.
 #include "signature/sigcommands.h"
+#include "core/textfiles.h"
 #include "forms/dialogforms.h"
-#include "signature/textfiles.h"
 #include "support/test_app.h"
 #include "tagline_db.h"
 

@@ -1,8 +1,8 @@
 // The signature record and its files: ReadTag, StripSig, the extraction dialog and SaveSig, on real
 // files in the test's program directory.
 #include "signature/sigfiles.h"
+#include "core/textfiles.h"
 #include "signature/frmsig.h"
-#include "signature/textfiles.h"
 #include "support/child_process.h"
 #include "support/test_app.h"
 #include "tagline_db.h"

@@ -39,7 +39,7 @@ class SignatureFile : public ::testing::Test {
     void SetUp() override {
         t->gSig.SigFileName = sigPath;
         t->state.gNeedSaveAs = 0;
-        t->state.gSequencer = QStringLiteral("Sequential");
+        t->state.gSequencer = Sequencer::Sequential;
         t->state.gRecord = 0;
     }
     // The user marks the whole file but its last line breaks, as a first start does.

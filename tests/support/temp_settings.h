@@ -1,7 +1,7 @@
 #pragma once
 // A settings store of its own in a temporary folder, for tests that load or save settings.
-#include "app/appcontext.h"
 #include "platform/settingsstore.h"
+#include "state/appcontext.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 #pragma once
 // One run of the program's logic for a test: a temporary program directory (PEMLYN_HOME), its own
 // settings file, a test double for every other port, and the program's own wiring.
-#include "app/appcontext.h"
 #include "platform/settingsstore.h"
+#include "state/appcontext.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_ports.h"
 

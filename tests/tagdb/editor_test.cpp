@@ -245,7 +245,7 @@ TEST_F(TaglineEditor, ATagChangeBetweenAddAndSaveTagDropsThePendingRecord) {
           QStringLiteral("Five"), QStringLiteral("Six")});
     f.cmdAdd.press();
     f.txtTaglineEdit.setText(QStringLiteral("Seven"));
-    t->state.gSequencer = QStringLiteral("Sequential");
+    t->state.gSequencer = Sequencer::Sequential;
     t->gSig.ChangeTag();
     t.dialogs.expectMsgBox(kRefused, 17, kRefusedTitle);
     f.cmdVariable.press();
@@ -269,7 +269,7 @@ TEST_F(TaglineEditor, PasteThenSaveEditsChangesThePastedTaglineWhateverMovedTheT
     EXPECT_EQ(focus, 1);
 
     // The timer's tag change and another tagline chosen in the list in between.
-    t->state.gSequencer = QStringLiteral("Sequential");
+    t->state.gSequencer = Sequencer::Sequential;
     t->state.gRecord = 4;
     t->gSig.ChangeTag();
     f.dbcTagline.setText(QStringLiteral("Five"));

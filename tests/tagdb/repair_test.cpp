@@ -115,7 +115,7 @@ TEST_F(Repair, RotationAndImportWorkOnTheRepairedDatabase) {
 
     // A sequential rotation through every record: each tagline is found again by its text.
     AppState& st = t->state;
-    st.gSequencer = QStringLiteral("Sequential");
+    st.gSequencer = Sequencer::Sequential;
     st.gRecord = 0;
     t->gSig.SigFileName = t.path(QStringLiteral("signatur.pce"));
     st.gNeedSaveAs = 0;

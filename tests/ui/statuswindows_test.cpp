@@ -32,8 +32,8 @@ class StatusLinesTest : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(StatusLinesTest, ShowsTheSixLines) {
     const StatusCase& c = GetParam();
     test::TestApp t;
-    t->state.gSequencer = c.sequencer;
-    t->state.gFrequency = c.frequency;
+    t->state.gSequencer = SequencerMode::fromText(c.sequencer);
+    t->state.gFrequency = FrequencyMode::fromText(c.frequency);
     t->state.commandLine = c.commandLine;
     t->state.gAlert = c.alert;
     t->state.gTerminate = c.terminate;
@@ -49,7 +49,7 @@ TEST_P(StatusLinesTest, ShowsTheSixLines) {
     EXPECT_EQ(S(label), S(c.lines.join(QStringLiteral("\r\n")))) << c.what;
     EXPECT_FALSE(label.endsWith(QLatin1Char('\n')));
     // Only read.
-    EXPECT_EQ(S(t->state.gSequencer), S(before.gSequencer));
+    EXPECT_EQ(S(t->state.gSequencer.text()), S(before.gSequencer.text()));
     EXPECT_EQ(S(t->state.commandLine), S(before.commandLine));
     EXPECT_EQ(t->state.gTerminate, before.gTerminate);
 }

@@ -132,8 +132,8 @@ class WindowFlow : public ::testing::Test {
 TEST_F(WindowFlow, StatusShowsItsTextsCentredAndDoneClosesIt) {
     t.screen.width = 28800;
     t.screen.height = 16200;
-    t->state.gSequencer = QStringLiteral("Random");
-    t->state.gFrequency = QStringLiteral("Daily");
+    t->state.gSequencer = Sequencer::Random;
+    t->state.gFrequency = Frequency::Daily;
     t->gSig.Signature = QStringLiteral("Jo\r\nSomewhere");
     t->gSig.Tag = QStringLiteral("Carpe diem.");
     t->state.gNoTag = 0;

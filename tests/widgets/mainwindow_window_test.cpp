@@ -399,7 +399,7 @@ TEST_F(MainWindowTray, ExitRunsTheClosingSequence) {
 TEST_F(MainWindowTest, ChangeTagNowChangesAndWritesTheTaglineAlsoWithStatic) {
     loadAndShow({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
                  QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six")});
-    ASSERT_EQ(t->state.gSequencer, QStringLiteral("Static"));
+    ASSERT_EQ(t->state.gSequencer.text(), QStringLiteral("Static"));
     const QString sigFile = t.path(QStringLiteral("sig.txt"));
     t->gSig.SigFileName = sigFile;
     t->gSig.Signature = QStringLiteral("Jo");

@@ -104,8 +104,8 @@ class Render : public ::testing::Test {
   protected:
     void SetUp() override {
         guiApp();
-        t->state.gSequencer = QStringLiteral("Sequential");
-        t->state.gFrequency = QStringLiteral("Daily");
+        t->state.gSequencer = Sequencer::Sequential;
+        t->state.gFrequency = Frequency::Daily;
         t->state.commandLine = QStringLiteral("unload now");
         t->state.gAlert = 0;
         t->state.gTerminate = 1;
@@ -119,15 +119,15 @@ class Render : public ::testing::Test {
 };
 
 TEST_F(Render, Status) {
-    t->state.gSequencer = QStringLiteral("Sequential");
+    t->state.gSequencer = Sequencer::Sequential;
     FrmStatus form;
     WireForm(*t, form);
     StatusDialog window(form);
     form.load();
     renderAndCheck(&window);
     // The longest variants of the six lines fit as well.
-    t->state.gSequencer = QStringLiteral("Sequential");
-    t->state.gFrequency = QStringLiteral("On Load");
+    t->state.gSequencer = Sequencer::Sequential;
+    t->state.gFrequency = Frequency::OnLoad;
     t->state.commandLine = QStringLiteral("Unload");
     form.lblStatus.setCaption(StatusSettingsText(t->state));
     expectCaptionsFit(&window);

@@ -1,5 +1,5 @@
 // The one parser of the command line: the words, the options and what is refused.
-#include "app/commandline.h"
+#include "state/commandline.h"
 
 #include <gtest/gtest.h>
 

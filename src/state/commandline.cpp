@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "state/commandline.h"
 
 #include <QCommandLineParser>
 

@@ -19,7 +19,7 @@ void LoadSettings(AppContext& app);
 // Writes the keys from the state, one write each. When the store cannot be written, stops and
 // says so in one box; never fails.
 void SaveSettings(AppContext& app);
-// The twelve keys and their text as SaveSettings writes them, in its order.
+// Every key and its text as SaveSettings writes them, in its order.
 std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app);
 // Writes these keys, as SaveSettings writes all of them (one box when the store cannot be written).
 void SaveSettingValues(AppContext& app, const std::vector<std::pair<QString, QString>>& values);

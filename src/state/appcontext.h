@@ -1,10 +1,10 @@
 #pragma once
 // Everything one run of the program holds: the state, the main window's form, the ports and the
 // signature engine. The real program and every test build one of these.
-#include "app/appstate.h"
 #include "core/ports.h"
 #include "forms/frmmain.h"
-#include "signature/csig.h"
+#include "state/appstate.h"
+#include "state/csig.h"
 
 #include <QString>
 

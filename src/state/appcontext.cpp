@@ -1,4 +1,4 @@
-#include "app/appcontext.h"
+#include "state/appcontext.h"
 
 #include <QDir>
 #include <QStandardPaths>

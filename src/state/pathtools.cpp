@@ -1,4 +1,4 @@
-#include "app/pathtools.h"
+#include "state/pathtools.h"
 
 namespace pemlyn {
 
@@ -6,11 +6,7 @@ namespace {
 // The backslash always; on systems whose own separator is "/", that too, so that a program chosen
 // there (/usr/bin/thunderbird) has a name of its own.
 bool isSeparator(QChar c) {
-#ifdef Q_OS_WIN
-    return c == QLatin1Char('\\');
-#else
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
-#endif
 }
 }  // namespace
 

@@ -24,8 +24,8 @@ class TextFileRefused : public PemlynError {
     QString reason_;
 };
 
-// Text as the files hold it: the system's 8-bit code page on Windows; elsewhere UTF-8, and bytes that
-// are not valid UTF-8 are taken as Windows-1252 so that files of the old program read correctly.
+// Text as the files hold it: UTF-8, and bytes that are not valid UTF-8 are taken as Windows-1252 so
+// that files of the old program read correctly.
 QString DecodeFileText(const QByteArray& bytes);
 QByteArray EncodeFileText(const QString& text);
 
@@ -52,14 +52,10 @@ QString ReadCacheFile(const QString& path);
 // "holds a NUL character"); empty when it can.
 QString TextFileProblem(const QString& value);
 
-// Replaces the whole file by `value` followed by CR LF. Never leaves the file empty or half-written:
-// the text goes to a new file beside it, which is synced and renamed over the old one, keeping its
-// permissions; a symbolic link stays a link and its target gets the text. The new file has no name
-// until the rename (where the file system allows), else a recognisable one, so that a crash leaves
-// nothing or a leftover that the next write in that folder removes. On failure the old content
-// stays and the error is thrown: 76 when the folder is missing, 70 read-only file or folder, 61 disk
-// full or over the file-size limit, 75 anything that is not a plain file, 7 (TextFileRefused) a value
-// with a TextFileProblem.
+// Replaces the whole file by `value` followed by CR LF, through ReplaceFileWhole: never empty or
+// half-written, a symbolic link followed, the old permissions kept. On failure the old content stays
+// and the error is thrown with its number (core/replacefile.h); 7 (TextFileRefused) for a value with
+// a TextFileProblem.
 void WriteTextFile(const QString& path, const QString& value);
 
 }  // namespace pemlyn

@@ -1,5 +1,5 @@
 // Loading and saving the settings through a real INI file.
-#include "app/settings.h"
+#include "state/settings.h"
 
 #include "engine/engine.h"
 #include "platform/settingsstore.h"
@@ -87,8 +87,8 @@ class Settings : public ::testing::Test {
         s.gTerminate = 77;
         s.gSpawn = 77;
         s.gWindowsLineEndings = 77;
-        s.gSequencer = QStringLiteral("junk");
-        s.gFrequency = QStringLiteral("junk");
+        s.gSequencer = SequencerMode::fromText(QStringLiteral("junk"));
+        s.gFrequency = FrequencyMode::fromText(QStringLiteral("junk"));
         s.gLastChange = QDate(1980, 1, 1);
         s.gSpawnProgram = SplitPath(QStringLiteral("C:\\junk.exe"));
         t->gSig.SigFileName = QStringLiteral("junk");
@@ -99,8 +99,8 @@ class Settings : public ::testing::Test {
     void expectFirstRunDefaults() {
         EXPECT_EQ(s.gNoTag, 1);
         EXPECT_EQ(s.gInterval, 0);
-        EXPECT_EQ(s.gSequencer, QStringLiteral("Static"));
-        EXPECT_EQ(s.gFrequency, QStringLiteral("Daily"));
+        EXPECT_EQ(s.gSequencer.text(), QStringLiteral("Static"));
+        EXPECT_EQ(s.gFrequency.text(), QStringLiteral("Daily"));
         EXPECT_EQ(s.gLastChange, QDate(2026, 3, 14));
         EXPECT_EQ(s.gRecord, 0);
         EXPECT_EQ(s.gTerminate, 1);
@@ -182,8 +182,8 @@ TEST_P(SaveThenLoad, GivesBackEveryValue) {
     s.gInterval = v.interval;
     s.gAlert = v.alert;
     t->gSig.SigFileName = v.sigFile;
-    s.gSequencer = v.sequencer;
-    s.gFrequency = v.frequency;
+    s.gSequencer = SequencerMode::fromText(v.sequencer);
+    s.gFrequency = FrequencyMode::fromText(v.frequency);
     s.gLastChange = v.lastChange;
     t->gSig.DBFileName = v.db;
     s.gRecord = v.record;
@@ -203,8 +203,8 @@ TEST_P(SaveThenLoad, GivesBackEveryValue) {
     EXPECT_EQ(r.gInterval, v.interval);
     EXPECT_EQ(r.gAlert, v.alert);
     EXPECT_EQ(next->gSig.SigFileName, v.sigFile);
-    EXPECT_EQ(r.gSequencer, v.sequencer);
-    EXPECT_EQ(r.gFrequency, v.frequency);
+    EXPECT_EQ(r.gSequencer.text(), v.sequencer);
+    EXPECT_EQ(r.gFrequency.text(), v.frequency);
     EXPECT_EQ(r.gLastChange, v.lastChange);
     EXPECT_EQ(next->gSig.DBFileName, v.db);
     EXPECT_EQ(r.gRecord, v.record);
@@ -258,8 +258,8 @@ TEST_F(Settings, WritesNumbersWithASignPositionAndAlertPlain) {
 
 TEST_F(Settings, WritesTextsAndProgramUnchanged) {
     t->gSig.SigFileName = QStringLiteral(" sig.txt ");
-    s.gSequencer = QStringLiteral("Random");
-    s.gFrequency = QString();
+    s.gSequencer = Sequencer::Random;
+    s.gFrequency = Frequency::None;
     t->gSig.DBFileName = QStringLiteral("/x/Pemlyn32.mdb");
     s.gSpawnProgram = SplitPath(QStringLiteral("C:\\Mail\\winpm.exe"));
     SaveSettings(*t);
@@ -340,8 +340,8 @@ TEST_F(Settings, StoredTextsAreTakenAsTheyAre) {
     put(QStringLiteral("Filename"), QStringLiteral("/does/not/exist.txt"));
     LoadSettings(*t);
     EXPECT_EQ(t->gSig.DBFileName, QStringLiteral("/nowhere/x.mdb"));
-    EXPECT_EQ(s.gSequencer, QStringLiteral("Sideways"));
-    EXPECT_EQ(s.gFrequency, QString());
+    EXPECT_EQ(s.gSequencer.text(), QStringLiteral("Sideways"));
+    EXPECT_EQ(s.gFrequency.text(), QString());
     EXPECT_EQ(t->gSig.SigFileName, QStringLiteral("/does/not/exist.txt"));
 }
 
@@ -467,12 +467,12 @@ TEST_F(Settings, DamagedFileLoadsEveryDefault) {
     expectFirstRunDefaults();
 
     // And the next save makes a file that loads.
-    s.gSequencer = QStringLiteral("Random");
+    s.gSequencer = Sequencer::Random;
     s.gRecord = 9;
     SaveSettings(*t);
     scramble();
     LoadSettings(*t);
-    EXPECT_EQ(s.gSequencer, QStringLiteral("Random"));
+    EXPECT_EQ(s.gSequencer.text(), QStringLiteral("Random"));
     EXPECT_EQ(s.gRecord, 9);
 }
 
@@ -506,7 +506,7 @@ TEST_F(Settings, OverlongValuesReadAsTheirDefaults) {
     put(QStringLiteral("Sequencer"), atLimit);
     put(QStringLiteral("NoTag"), QStringLiteral("-1") + QString(4094, u' '));
     LoadSettings(*t);
-    EXPECT_EQ(s.gSequencer, atLimit);
+    EXPECT_EQ(s.gSequencer.text(), atLimit);
     EXPECT_EQ(s.gNoTag, -1);
 }
 
@@ -542,7 +542,7 @@ TEST_F(Settings, SettingsFileThatIsNoFileGivesDefaultsAndASaveSaysSo) {
         TempSettings settings{*run};
         ASSERT_TRUE(c.make(settings.filePath()));
         LoadSettings(*run);
-        EXPECT_EQ(run->state.gSequencer, QStringLiteral("Static"));
+        EXPECT_EQ(run->state.gSequencer.text(), QStringLiteral("Static"));
         EXPECT_EQ(run->gSig.DBFileName, run.home() + QStringLiteral("/Pemlyn32.mdb"));
         run.dialogs.expectMsgBox(QStringLiteral("Your settings could not be saved: ") + settings.filePath() +
                                      QStringLiteral(" is not a file."),

@@ -1,6 +1,7 @@
 #pragma once
 // The application state that outlives single handlers; the stored part goes through the settings.
-#include "app/pathtools.h"
+#include "state/modes.h"
+#include "state/pathtools.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,15 +16,11 @@ constexpr int16_t True = -1;
 constexpr int16_t False = 0;
 
 // The signature file's line breaks when the settings say nothing: the platform's own.
-#ifdef Q_OS_WIN
-constexpr int16_t kDefaultWindowsLineEndings = True;
-#else
 constexpr int16_t kDefaultWindowsLineEndings = False;
-#endif
 
 struct AppState {
-    QString gSequencer;
-    QString gFrequency;
+    SequencerMode gSequencer;
+    FrequencyMode gFrequency;
     int16_t gInterval = 0;
     QDate gLastChange;
     int32_t gRecord = 0;
@@ -47,6 +44,20 @@ struct AppState {
     // When a tagline change was last written (SaveSig stamps it where it moves gLastChange), kept
     // with the settings; until the first change, when counting began. "Variable" counts from here.
     QDateTime lastChangeTime;
+    // The modes the demonstration replaced, given back when it ends; empty while none runs.
+    SequencerMode demoSavedSequencer;
+    FrequencyMode demoSavedFrequency;
+
+    // The stored flags by what they mean. Alert, Terminate and Spawn switch their behaviour on with
+    // 0 (any other value is off); NoTag switches the tagline function on with any value but 0.
+    bool warnOnClose() const { return gAlert == 0; }
+    void setWarnOnClose(bool on) { gAlert = on ? 0 : 1; }
+    bool terminateAfterChange() const { return gTerminate == 0; }
+    void setTerminateAfterChange(bool on) { gTerminate = on ? 0 : 1; }
+    bool spawnOnClose() const { return gSpawn == 0; }
+    void setSpawnOnClose(bool on) { gSpawn = on ? 0 : 1; }
+    bool taglineOn() const { return gNoTag != 0; }
+    void setTaglineOn(bool on) { gNoTag = on ? 1 : 0; }
 };
 
 }  // namespace pemlyn

@@ -1,10 +1,11 @@
-#include "app/settings.h"
+#include "state/settings.h"
 
-#include "app/appcontext.h"
 #include "core/vbtext.h"
+#include "state/appcontext.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -92,12 +93,6 @@ constexpr qsizetype kMaxSettingLength = 4096;
 QString readText(SettingsStore& store, const QString& key, const QString& defaultText) {
     const QString value = store.GetSetting(kApp, kSection, key, defaultText);
     return value.size() > kMaxSettingLength ? defaultText : value;
-}
-
-int16_t readInt16(SettingsStore& store, const QString& key, const QString& defaultText) {
-    // A stored number outside the range keeps the key's default rather than wrapping or failing.
-    return settingstext::ToInt16(readText(store, key, defaultText))
-        .value_or(*settingstext::ToInt16(defaultText));
 }
 
 }  // namespace
@@ -251,70 +246,157 @@ std::optional<QDate> ParseDate(const QString& text, const QLocale& locale, const
 
 }  // namespace settingstext
 
-void LoadSettings(AppContext& app) {
-    SettingsStore& store = app.settings();
-    AppState& s = app.state;
-    auto text = [&](const char* key, const QString& defaultText) {
-        return readText(store, QLatin1String(key), defaultText);
-    };
-    auto int16 = [&](const char* key, const char* defaultText) {
-        return readInt16(store, QLatin1String(key), QLatin1String(defaultText));
-    };
+namespace {
 
-    const QString defaultDb = app.programDir + QStringLiteral("/Pemlyn32.mdb");
+// One key's stored text as LoadSettings sees it: the key's default when it is absent or overlong.
+class StoredText {
+  public:
+    StoredText(SettingsStore& store, QString key, QString defaultText)
+        : store_(store), key_(std::move(key)), default_(std::move(defaultText)) {}
+    // One read of the store.
+    QString read() const { return readText(store_, key_, default_); }
+    const QString& defaultText() const { return default_; }
+    // The stored text, or `absent` when the key is not there.
+    QString readOr(const QString& absent) const { return readText(store_, key_, absent); }
+
+  private:
+    SettingsStore& store_;
+    QString key_;
+    QString default_;
+};
+
+// A 16-bit number. A stored number outside the range keeps the key's default rather than wrapping.
+template <int16_t AppState::*Field>
+void loadInt16(AppContext& app, const StoredText& stored) {
+    app.state.*Field =
+        settingstext::ToInt16(stored.read()).value_or(*settingstext::ToInt16(stored.defaultText()));
+}
+// Written with a sign position: " 1", "-1".
+template <int16_t AppState::*Field>
+QString signedNumber(const AppContext& app) {
+    return Str(app.state.*Field);
+}
+// Written plain: "1".
+template <int16_t AppState::*Field>
+QString plainNumber(const AppContext& app) {
+    return QString::number(app.state.*Field);
+}
+
+template <typename ModeType, ModeType AppState::*Field>
+void loadMode(AppContext& app, const StoredText& stored) {
+    app.state.*Field = ModeType::fromText(stored.read());
+}
+template <typename ModeType, ModeType AppState::*Field>
+QString saveMode(const AppContext& app) {
+    return (app.state.*Field).text();
+}
+
+void loadDate(AppContext& app, const StoredText& stored) {
+    const QDate today = app.clock().today();
+    if (stored.read().isEmpty()) {
+        app.state.gLastChange = today;
+    } else {
+        // A date that cannot be read keeps the default, today, as a missing one does.
+        app.state.gLastChange = settingstext::ParseDate(stored.read(), QLocale(), today).value_or(today);
+    }
+}
+
+void loadDatabase(AppContext& app, const StoredText& stored) {
     // Every save writes "DB": without it, no run has kept settings yet.
     const QString absent = QStringLiteral("\x01absent");
-    const QString db = text("DB", absent);
-    s.settingsFound = db != absent;
-    app.gSig.DBFileName = s.settingsFound ? db : defaultDb;
+    const QString db = stored.readOr(absent);
+    app.state.settingsFound = db != absent;
+    app.gSig.DBFileName = app.state.settingsFound ? db : stored.defaultText();
     if (app.gSig.DBFileName.isEmpty()) {
         // The default file itself: its name in lower case is the same file only where names
         // ignore letter case.
-        app.gSig.DBFileName = defaultDb;
+        app.gSig.DBFileName = stored.defaultText();
     }
-    s.gInterval = int16("Interval", "0");
-    s.gNoTag = int16("NoTag", "1");
-    s.gSequencer = text("Sequencer", QStringLiteral("Static"));
-    s.gFrequency = text("Frequency", QStringLiteral("Daily"));
-    const QDate today = app.clock().today();
-    if (text("Date", QString()).isEmpty()) {
-        s.gLastChange = today;
-    } else {
-        // A date that cannot be read keeps the default, today, as a missing one does.
-        s.gLastChange = settingstext::ParseDate(text("Date", QString()), QLocale(), today).value_or(today);
-    }
-    s.gRecord = settingstext::ToInt32(text("Record", QStringLiteral("0"))).value_or(0);
-    s.gTerminate = int16("Terminate", "1");
-    app.gSig.SigFileName = text("Filename", QString());
-    s.gAlert = int16("Alert", "0");
-    s.gSpawn = int16("Spawn", "1");
-    s.gSpawnProgram = SplitPath(text("Program", QString()));
-    s.gWindowsLineEndings = int16("WindowsLineEndings", kDefaultWindowsLineEndings ? "-1" : "0");
+}
+
+// One stored setting: its key, where LoadSettings reads it, its default on reading, and how its text
+// becomes state and back. A default `inProgramDir` is a file name in the program directory.
+struct SettingRow {
+    const char* key;
+    int readOrder;
+    const char* defaultText;
+    bool inProgramDir;
+    void (*load)(AppContext& app, const StoredText& stored);
+    QString (*save)(const AppContext& app);
+};
+
+// Every setting, once, in the order SaveSettings writes them. Adding a setting is adding a row.
+// clang-format off
+const SettingRow kSettings[] = {
+    {"NoTag",      3, "1",            false, loadInt16<&AppState::gNoTag>,      signedNumber<&AppState::gNoTag>},
+    {"Interval",   2, "0",            false, loadInt16<&AppState::gInterval>,   signedNumber<&AppState::gInterval>},
+    {"Alert",     10, "0",            false, loadInt16<&AppState::gAlert>,      plainNumber<&AppState::gAlert>},
+    {"Filename",   9, "",             false,
+     [](AppContext& app, const StoredText& stored) { app.gSig.SigFileName = stored.read(); },
+     [](const AppContext& app) { return app.gSig.SigFileName; }},
+    {"Sequencer",  4, "Static",       false, loadMode<SequencerMode, &AppState::gSequencer>,
+                                             saveMode<SequencerMode, &AppState::gSequencer>},
+    {"Frequency",  5, "Daily",        false, loadMode<FrequencyMode, &AppState::gFrequency>,
+                                             saveMode<FrequencyMode, &AppState::gFrequency>},
+    {"Date",       6, "",             false, loadDate,
+     [](const AppContext& app) { return settingstext::DateText(app.state.gLastChange, QLocale()); }},
+    {"DB",         1, "Pemlyn32.mdb", true,  loadDatabase,
+     [](const AppContext& app) { return app.gSig.DBFileName; }},
+    {"Record",     7, "0",            false,
+     [](AppContext& app, const StoredText& stored) {
+         // Out of range keeps the default, 0.
+         app.state.gRecord = settingstext::ToInt32(stored.read()).value_or(0);
+     },
+     [](const AppContext& app) { return Str(app.state.gRecord); }},
+    {"Terminate",  8, "1",            false, loadInt16<&AppState::gTerminate>,  signedNumber<&AppState::gTerminate>},
+    {"Spawn",     11, "1",            false, loadInt16<&AppState::gSpawn>,      signedNumber<&AppState::gSpawn>},
+    {"Program",   12, "",             false,
+     [](AppContext& app, const StoredText& stored) { app.state.gSpawnProgram = SplitPath(stored.read()); },
+     [](const AppContext& app) { return app.state.gSpawnProgram.FullPath; }},
+    {"WindowsLineEndings", 13, kDefaultWindowsLineEndings ? "-1" : "0", false,
+     loadInt16<&AppState::gWindowsLineEndings>, signedNumber<&AppState::gWindowsLineEndings>},
     // Not one of the classic keys: the moment of the last change, which "Variable" counts from in
     // every run, command-line runs included. Absent or unreadable: unknown.
-    s.lastChangeTime = QDateTime::fromString(text("LastChangeTime", QString()), Qt::ISODate);
-    s.settingsLoaded = true;
+    {"LastChangeTime", 14, "",        false,
+     [](AppContext& app, const StoredText& stored) {
+         app.state.lastChangeTime = QDateTime::fromString(stored.read(), Qt::ISODate);
+     },
+     [](const AppContext& app) {
+         const QDateTime& t = app.state.lastChangeTime;
+         return t.isValid() ? t.toUTC().toString(Qt::ISODate) : QString();
+     }},
+};
+// clang-format on
+
+QString defaultOf(const SettingRow& row, const AppContext& app) {
+    if (*row.defaultText == '\0') {
+        return QString();
+    }
+    const QString text = QLatin1String(row.defaultText);
+    return row.inProgramDir ? app.programDir + u'/' + text : text;
+}
+
+}  // namespace
+
+void LoadSettings(AppContext& app) {
+    std::vector<const SettingRow*> rows;
+    for (const SettingRow& row : kSettings) {
+        rows.push_back(&row);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const SettingRow* a, const SettingRow* b) { return a->readOrder < b->readOrder; });
+    for (const SettingRow* row : rows) {
+        row->load(app, StoredText(app.settings(), QLatin1String(row->key), defaultOf(*row, app)));
+    }
+    app.state.settingsLoaded = true;
 }
 
 std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app) {
-    const AppState& s = app.state;
-    return {
-        {QStringLiteral("NoTag"), Str(s.gNoTag)},
-        {QStringLiteral("Interval"), Str(s.gInterval)},
-        {QStringLiteral("Alert"), QString::number(s.gAlert)},
-        {QStringLiteral("Filename"), app.gSig.SigFileName},
-        {QStringLiteral("Sequencer"), s.gSequencer},
-        {QStringLiteral("Frequency"), s.gFrequency},
-        {QStringLiteral("Date"), settingstext::DateText(s.gLastChange, QLocale())},
-        {QStringLiteral("DB"), app.gSig.DBFileName},
-        {QStringLiteral("Record"), Str(s.gRecord)},
-        {QStringLiteral("Terminate"), Str(s.gTerminate)},
-        {QStringLiteral("Spawn"), Str(s.gSpawn)},
-        {QStringLiteral("Program"), s.gSpawnProgram.FullPath},
-        {QStringLiteral("WindowsLineEndings"), Str(s.gWindowsLineEndings)},
-        {QStringLiteral("LastChangeTime"),
-         s.lastChangeTime.isValid() ? s.lastChangeTime.toUTC().toString(Qt::ISODate) : QString()},
-    };
+    std::vector<std::pair<QString, QString>> values;
+    for (const SettingRow& row : kSettings) {
+        values.emplace_back(QLatin1String(row.key), row.save(app));
+    }
+    return values;
 }
 
 void SaveSettings(AppContext& app) {

@@ -1,4 +1,4 @@
-#include "app/pathtools.h"
+#include "state/pathtools.h"
 
 #include <gtest/gtest.h>
 
@@ -57,34 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{u"C:\\a.b\\c.d.e\\f", u"C:", u"\\a.b\\c.d.e\\", u"f", u"", u"f"}));
 
 // "/" is the separator of the system the program runs on: a program chosen there splits at it too.
-INSTANTIATE_TEST_SUITE_P(NativePaths, SplitPathTable,
-                         ::testing::Values(
-#ifdef Q_OS_WIN
-                             SplitCase{u"/usr/bin/mail", u"", u"", u"/usr/bin/mail", u"", u"/usr/bin/mail"},
-                             SplitCase{u"mail/dir.x/prog", u"", u"", u"mail/dir", u".x/prog",
-                                       u"mail/dir.x/prog"}
-#else
-                             SplitCase{u"/usr/bin/mail", u"", u"/usr/bin/", u"mail", u"", u"mail"},
-                             SplitCase{u"/usr/bin/thunderbird", u"", u"/usr/bin/", u"thunderbird", u"",
-                                       u"thunderbird"},
-                             SplitCase{u"mail/dir.x/prog", u"", u"mail/dir.x/", u"prog", u"", u"prog"},
-                             SplitCase{u"/opt/Mail Reader/mutt.sh", u"", u"/opt/Mail Reader/", u"mutt",
-                                       u".sh", u"mutt.sh"},
-                             SplitCase{u"/home/jane/", u"", u"/home/jane/", u"", u"", u""},
-                             SplitCase{u"C:\\mail/x.y\\prog.exe", u"C:", u"\\mail/x.y\\", u"prog", u".exe",
-                                       u"prog.exe"},
-                             SplitCase{u"/", u"", u"/", u"", u"", u""}
-#endif
-                             ));
+INSTANTIATE_TEST_SUITE_P(
+    NativePaths, SplitPathTable,
+    ::testing::Values(
+        SplitCase{u"/usr/bin/mail", u"", u"/usr/bin/", u"mail", u"", u"mail"},
+        SplitCase{u"/usr/bin/thunderbird", u"", u"/usr/bin/", u"thunderbird", u"", u"thunderbird"},
+        SplitCase{u"mail/dir.x/prog", u"", u"mail/dir.x/", u"prog", u"", u"prog"},
+        SplitCase{u"/opt/Mail Reader/mutt.sh", u"", u"/opt/Mail Reader/", u"mutt", u".sh", u"mutt.sh"},
+        SplitCase{u"/home/jane/", u"", u"/home/jane/", u"", u"", u""},
+        SplitCase{u"C:\\mail/x.y\\prog.exe", u"C:", u"\\mail/x.y\\", u"prog", u".exe", u"prog.exe"},
+        SplitCase{u"/", u"", u"/", u"", u"", u""}));
 
 // Every short text over the characters that matter: the parts always cut the input into pieces
 // and obey their own rules.
 // The separators: the backslash, and the system's own "/" where that is not the backslash.
-#ifdef Q_OS_WIN
-const QString kSeparators = QStringLiteral("\\");
-#else
 const QString kSeparators = QStringLiteral("\\/");
-#endif
 
 qsizetype lastSeparator(const QString& text) {
     qsizetype last = -1;

@@ -1,11 +1,13 @@
 // Reading and writing the signature and cache files on real files.
-#include "signature/textfiles.h"
+#include "core/textfiles.h"
 #include "signature/sigfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "support/file_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +19,8 @@
 namespace pemlyn {
 namespace {
 
-class TextFiles : public ::testing::Test {
+class TextFiles : public test::FileFolderTest {
   protected:
-    QTemporaryDir dir;
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    void writeBytes(const QString& name, const QByteArray& bytes) {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    QByteArray bytesOf(const QString& name) {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        return f.readAll();
-    }
-    // Every entry of the folder: a failed write must leave no temporary file behind.
-    QStringList entries() const {
-        return QDir(dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
     int errorOfWrite(const QString& target, const QString& value) {
         try {
             WriteTextFile(target, value);
