@@ -73,7 +73,7 @@ QString modeNamed(const QString& value, const QStringList& modes) {
     return {};
 }
 
-const QStringList kSequencers{QStringLiteral("Static"), QStringLiteral("Random"),
+const QStringList kSequencers{QStringLiteral("Static"), QStringLiteral("Random"), QStringLiteral("Shuffle"),
                               QStringLiteral("Sequential")};
 const QStringList kFrequencies{QStringLiteral("Daily"), QStringLiteral("On Load"),
                                QStringLiteral("Variable")};
@@ -120,12 +120,12 @@ const std::vector<KeyRule> kRules = {
          app.gSig.DBFileName = path;
          return {};
      }},
-    {{QStringLiteral("sequencer"), QStringLiteral("Static, Random or Sequential")},
+    {{QStringLiteral("sequencer"), QStringLiteral("Static, Random, Shuffle or Sequential")},
      [](AppContext& app) { return app.state.gSequencer.text(); },
      [](AppContext& app, const QString& value) -> QString {
          const QString mode = modeNamed(value, kSequencers);
          if (mode.isEmpty()) {
-             return QStringLiteral("the sequencer is Static, Random or Sequential");
+             return QStringLiteral("the sequencer is Static, Random, Shuffle or Sequential");
          }
          app.state.gSequencer = SequencerMode::fromText(mode);
          return {};
@@ -290,8 +290,8 @@ int SetSettings(AppContext& app, const QStringList& assignments,
     AppState& st = app.state;
     if (refusals == 0 && frequencyGiven && st.gSequencer == Sequencer::Static) {
         refuse(QStringLiteral("frequency=") + st.gFrequency.text(),
-               QStringLiteral("the sequencer Static changes no tagline; set sequencer=Random or "
-                              "sequencer=Sequential too"));
+               QStringLiteral("the sequencer Static changes no tagline; set sequencer=Random, "
+                              "sequencer=Shuffle or sequencer=Sequential too"));
     }
     if (refusals == 0 && st.gFrequency == Frequency::Variable && (st.gInterval < 1 || st.gInterval > 59)) {
         refuse(QStringLiteral("frequency=Variable"), QStringLiteral("it needs interval=MINUTES, 1 to 59"));

@@ -31,6 +31,7 @@ void showOnLoadMarks(AppContext& app) {
     f.mnuSetupVariable.setChecked(false);
     f.mnuSetupOnLoad.setChecked(true);
     f.mnuSetupRandom.setChecked(st.gSequencer == Sequencer::Random);
+    f.mnuSetupShuffle.setChecked(st.gSequencer == Sequencer::Shuffle);
     f.mnuSetupSequential.setChecked(st.gSequencer == Sequencer::Sequential);
     f.mnuSetupStatic.setChecked(st.gSequencer == Sequencer::Static);
     f.mnuOptionsWarn.setChecked(st.warnOnClose());

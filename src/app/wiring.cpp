@@ -34,6 +34,7 @@ void WireApplication(AppContext& app) {
     f.mnuSetupStatic.onClick = [a] { mnuSetupStatic_Click(*a); };
     f.mnuSetupRandom.onClick = [a] { mnuSetupRandom_Click(*a); };
     f.mnuSetupSequential.onClick = [a] { mnuSetupSequential_Click(*a); };
+    f.mnuSetupShuffle.onClick = [a] { mnuSetupShuffle_Click(*a); };
     f.mnuSetupDaily.onClick = [a] { mnuSetupDaily_Click(*a); };
     f.mnuSetupVariable.onClick = [a] { mnuSetupVariable_Click(*a); };
     f.mnuSetupOnLoad.onClick = [a] { mnuSetupOnLoad_Click(*a); };

@@ -22,6 +22,7 @@ FrmMain::FrmMain(QObject* parent)
       mnuDBExport(mnuDB.add(QStringLiteral("mnuDBExport"), QStringLiteral("Export Taglines"))),
       mnuSetupSeq(mnuSetup.add(QStringLiteral("mnuSetupSeq"), QStringLiteral("Sequencer Settings"))),
       mnuSetupRandom(mnuSetupSeq.add(QStringLiteral("mnuSetupRandom"), QStringLiteral("Random"))),
+      mnuSetupShuffle(mnuSetupSeq.add(QStringLiteral("mnuSetupShuffle"), QStringLiteral("Shuffle"))),
       mnuSetupSequential(mnuSetupSeq.add(QStringLiteral("mnuSetupSequential"), QStringLiteral("Sequential"))),
       mnuSetupStatic(mnuSetupSeq.add(QStringLiteral("mnuSetupStatic"), QStringLiteral("Static"))),
       mnuSetupBar1(mnuSetup.add(QStringLiteral("mnuSetupBar1"), QStringLiteral("-"))),
@@ -106,7 +107,8 @@ FrmMain::FrmMain(QObject* parent)
                                                     {&sbMain, 500},
                                                     {&mnuOptionsSpawnConfig, 601},
                                                     {&mnuOptionsSpawnMe, 602},
-                                                    {&mnuOptionsCrLf, 603}};
+                                                    {&mnuOptionsCrLf, 603},
+                                                    {&mnuSetupShuffle, 701}};
     for (const auto& [control, topic] : topics) {
         control->setHelpContextId(topic);
     }

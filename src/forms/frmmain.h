@@ -75,6 +75,7 @@ class FrmMain : public FormState {
 
     MenuItemState& mnuSetupSeq;
     MenuItemState& mnuSetupRandom;
+    MenuItemState& mnuSetupShuffle;
     MenuItemState& mnuSetupSequential;
     MenuItemState& mnuSetupStatic;
     MenuItemState& mnuSetupBar1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pemlyn {
 
@@ -44,7 +45,27 @@ bool cSig::ChangeTag() {
         // Both rules pick among the records that exist, so that no gap in the numbers, however long
         // (deleted taglines, a stored number far from any record), can stop the rotation.
         rs.setIndex(recordId);
-        if (st.gSequencer == Sequencer::Random) {
+        shufflePending_.reset();
+        if (st.gSequencer == Sequencer::Shuffle) {
+            app_.random().Randomize();
+            const engine::RandomDraw draw = [this] { return app_.random().Rnd(); };
+            // The demonstration walks the coming picks in their order and uses none of them up; a
+            // real pick is used up only when SaveSig writes it (TakeShufflePick).
+            const bool demo = st.gFrequency == Frequency::Demo;
+            const std::optional<engine::ShufflePlace> next =
+                engine::ShufflePeek(engine::deref(TaglineDB), QStringLiteral("Taglines"), draw,
+                                    demo ? shufflePreview_ : std::optional<engine::ShufflePlace>());
+            if (!next) {
+                throw PemlynError(err::NoCurrentRecord, QStringLiteral("No current record."));
+            }
+            shufflePreview_ = demo ? next : std::nullopt;
+            rs.Seek(QStringLiteral("="), QVariant::fromValue<qlonglong>(next->id));
+            if (rs.NoMatch()) {
+                throw PemlynError(err::NoCurrentRecord, QStringLiteral("No current record."));
+            }
+            st.gRecord = RecordNumber(rs.Value(id));
+            shufflePending_ = next;
+        } else if (st.gSequencer == Sequencer::Random) {
             app_.random().Randomize();
             const double r = app_.random().Rnd();
             // Every record equally likely: a position from 0 to count - 1, kept inside that range
@@ -81,12 +102,41 @@ bool cSig::ChangeTag() {
         }
         Tag = picked;
         form.txtDisplay.setText(Signature + QStringLiteral("\r\n") + Tag);
+        if (shufflePending_) {
+            shufflePendingTag_ = Tag;
+        }
         return true;
     } catch (const PemlynError& e) {
         app_.dialogs().MsgBox(
             QStringLiteral("Undocumented Error in Procedure pChangeTag: ") + QString::number(e.number()),
             mb::Critical, QStringLiteral("Pemlyn Critical Error"));
         return false;
+    }
+}
+
+bool cSig::TakeShufflePick() {
+    shuffleTaken_.reset();
+    const std::optional<engine::ShufflePlace> pending = std::exchange(shufflePending_, std::nullopt);
+    // Only the pick itself: a tagline the user put into the draft instead leaves the round as it is.
+    if (!pending || !TaglineDB || Tag != shufflePendingTag_) {
+        return false;
+    }
+    const engine::RandomDraw draw = [this] { return app_.random().Rnd(); };
+    if (!engine::ShuffleTake(*TaglineDB, *pending, draw)) {
+        return false;
+    }
+    shuffleTaken_ = pending;
+    return true;
+}
+
+void cSig::GiveShufflePickBack() {
+    if (const std::optional<engine::ShufflePlace> taken = std::exchange(shuffleTaken_, std::nullopt);
+        taken && TaglineDB) {
+        try {
+            engine::ShuffleGiveBack(*TaglineDB, *taken);
+        } catch (const PemlynError&) {
+            // The failure that made us give it back is the one the user is told about.
+        }
     }
 }
 

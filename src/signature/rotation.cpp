@@ -25,7 +25,7 @@ void applyOptionMarks(AppContext& app) {
                                                                            : st.gSpawnProgram.BaseName);
 }
 
-// Stage 2: the frequency, after "Random" or "Sequential".
+// Stage 2: the frequency, after "Random", "Shuffle" or "Sequential".
 void applyFrequency(AppContext& app) {
     AppState& st = app.state;
     FrmMain& f = app.frmMain;
@@ -90,13 +90,15 @@ void showTaglineDisabled(FrmMain& f) {
     f.tmrMain.setEnabled(false);
 }
 
-void setSequencerMarks(FrmMain& f, bool isStatic, bool random, bool sequential) {
-    f.mnuSetupStatic.setChecked(isStatic);
-    f.mnuSetupRandom.setChecked(random);
-    f.mnuSetupSequential.setChecked(sequential);
+// The one sequencer mark that is set, if any.
+void setSequencerMarks(FrmMain& f, Sequencer checked) {
+    f.mnuSetupStatic.setChecked(checked == Sequencer::Static);
+    f.mnuSetupRandom.setChecked(checked == Sequencer::Random);
+    f.mnuSetupShuffle.setChecked(checked == Sequencer::Shuffle);
+    f.mnuSetupSequential.setChecked(checked == Sequencer::Sequential);
 }
 
-// Random and Sequential need a database to pick from; afterwards the user is reminded to choose a
+// Random, Shuffle and Sequential need a database to pick from; afterwards the user is reminded to choose a
 // frequency unless a timed one is already chosen.
 void chooseSequencer(AppContext& app, Sequencer mode) {
     if (app.gSig.DBFileName.isEmpty()) {
@@ -124,7 +126,7 @@ void ApplyRotationMode(AppContext& app) {
         f.sbMain.setPanel(1, QStringLiteral("Off"));
         f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
         f.sbMain.setPanel(3, QStringLiteral("N/A"));
-        setSequencerMarks(f, true, false, false);
+        setSequencerMarks(f, Sequencer::Static);
         f.mnuSetupDaily.setChecked(false);
         f.mnuSetupVariable.setChecked(false);
         f.mnuSetupDemo.setChecked(false);
@@ -132,18 +134,18 @@ void ApplyRotationMode(AppContext& app) {
         f.cmdTimer.setEnabled(false);
         return;
     }
-    if (st.gSequencer == Sequencer::Random) {
+    if (st.gSequencer == Sequencer::Random || st.gSequencer == Sequencer::Shuffle) {
         f.sbMain.setPanel(2, QStringLiteral("Sequencer = ") + st.gSequencer.text());
         f.sbMain.setPanel(3, QStringLiteral("Frequency = ") + st.gFrequency.text());
-        setSequencerMarks(f, false, true, false);
+        setSequencerMarks(f, st.gSequencer.kind());
     } else if (st.gSequencer == Sequencer::Sequential) {
         f.sbMain.setPanel(2, QStringLiteral("Sequencer = Sequential"));
-        setSequencerMarks(f, false, false, true);
+        setSequencerMarks(f, Sequencer::Sequential);
     } else {
         f.sbMain.setPanel(1, QStringLiteral("Off"));
         f.sbMain.setPanel(2, QStringLiteral("Sequencer = N/A"));
         f.sbMain.setPanel(3, QStringLiteral("Frequency = Off"));
-        setSequencerMarks(f, false, false, false);
+        setSequencerMarks(f, Sequencer::Unrecognised);
         f.mnuSetupDaily.setChecked(false);
         f.mnuSetupVariable.setChecked(false);
         f.tmrMain.setEnabled(false);
@@ -164,6 +166,10 @@ void mnuSetupStatic_Click(AppContext& app) {
 
 void mnuSetupRandom_Click(AppContext& app) {
     chooseSequencer(app, Sequencer::Random);
+}
+
+void mnuSetupShuffle_Click(AppContext& app) {
+    chooseSequencer(app, Sequencer::Shuffle);
 }
 
 void mnuSetupSequential_Click(AppContext& app) {
@@ -237,7 +243,7 @@ void mnuOptionsDisable_Click(AppContext& app) {
         f.mnuOptionsDisable.setChecked(true);
         showTaglineDisabled(f);
         for (MenuItemState* item : {&f.mnuSetupStatic, &f.mnuSetupSequential, &f.mnuSetupRandom,
-                                    &f.mnuSetupVariable, &f.mnuSetupDaily}) {
+                                    &f.mnuSetupShuffle, &f.mnuSetupVariable, &f.mnuSetupDaily}) {
             item->setChecked(false);
         }
         app.state.setTaglineOn(false);
@@ -259,7 +265,7 @@ NoRotation WhyNothingRotates(const AppContext& app) {
                 sequencerSettings};
     }
     if (st.gSequencer == Sequencer::Unrecognised) {
-        return {QStringLiteral("the sequencer \"%1\" is not one of Random, Sequential or Static")
+        return {QStringLiteral("the sequencer \"%1\" is not one of Random, Shuffle, Sequential or Static")
                     .arg(st.gSequencer.text()),
                 sequencerHint, sequencerSettings};
     }

@@ -21,6 +21,7 @@ void ApplyRotationMode(AppContext& app);
 void mnuSetupStatic_Click(AppContext& app);
 void mnuSetupRandom_Click(AppContext& app);
 void mnuSetupSequential_Click(AppContext& app);
+void mnuSetupShuffle_Click(AppContext& app);
 // Setup menu, frequency. "Variable" asks for the interval in minutes.
 void mnuSetupDaily_Click(AppContext& app);
 void mnuSetupOnLoad_Click(AppContext& app);

@@ -176,9 +176,17 @@ void cSig::SaveSig() {
                 return;
             }
         }
+        // A shuffled pick is used up before it is written: a run killed in between skips it rather
+        // than show it twice; a file that cannot be written gives it back.
+        TakeShufflePick();
         // The signature file first: the caches describe what it holds, so they follow only once it
         // has been written.
-        signature.file->commit();
+        try {
+            signature.file->commit();
+        } catch (const PemlynError&) {
+            GiveShufflePickBack();
+            throw;
+        }
         if (body) {
             body->commit();
         }

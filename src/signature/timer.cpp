@@ -119,6 +119,9 @@ void endDemo(AppContext& app) {
         case Sequencer::Sequential:
             mnuSetupSequential_Click(app);
             break;
+        case Sequencer::Shuffle:
+            mnuSetupShuffle_Click(app);
+            break;
         case Sequencer::Static:
             mnuSetupStatic_Click(app);
             break;

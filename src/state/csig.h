@@ -2,6 +2,7 @@
 // The signature engine: which signature file, its body, the current tagline, and the open tagline
 // database. Its methods work on the main window's form state.
 #include "engine/engine.h"
+#include "engine/shuffle.h"
 
 #include <QDateTime>
 #include <QString>
@@ -59,6 +60,10 @@ class cSig {
     // Tag picker. True when a tagline was picked; false when nothing changed (the box has been shown),
     // and then nothing is to be written either.
     bool ChangeTag();
+    // With "Shuffle": the pick that ChangeTag showed is used up in the round, just before SaveSig
+    // writes it (true when it was), and given back when the signature file could not be written.
+    bool TakeShufflePick();
+    void GiveShufflePickBack();
 
     // For tests and the database menu that works on the open table directly.
     const std::shared_ptr<engine::Recordset>& recordset() const { return TaglineRS; }
@@ -79,6 +84,13 @@ class cSig {
     // The stored text of the record PasteTag located: the text, not the record's place, so that
     // SaveTagEdits finds it whatever moved the recordset in between.
     QString PastedTag;
+
+    // "Shuffle": the pick shown and not yet written, with its text; and the demonstration's place in
+    // the order, which it walks without using the round up.
+    std::optional<engine::ShufflePlace> shufflePending_;
+    QString shufflePendingTag_;
+    std::optional<engine::ShufflePlace> shuffleTaken_;
+    std::optional<engine::ShufflePlace> shufflePreview_;
 };
 
 }  // namespace pemlyn

@@ -9,7 +9,8 @@
 
 namespace pemlyn {
 
-enum class Sequencer { Static, Random, Sequential, Unrecognised };
+// Shuffle: every tagline once, in a random order kept in the database, before any comes again.
+enum class Sequencer { Static, Random, Sequential, Shuffle, Unrecognised };
 // None: no frequency, as the sequencer "Static" leaves it (stored as the empty text).
 enum class Frequency { None, Daily, Variable, OnLoad, Demo, Unrecognised };
 
@@ -18,8 +19,10 @@ struct ModeNames;
 
 template <>
 struct ModeNames<Sequencer> {
-    static constexpr std::pair<Sequencer, const char*> names[] = {
-        {Sequencer::Static, "Static"}, {Sequencer::Random, "Random"}, {Sequencer::Sequential, "Sequential"}};
+    static constexpr std::pair<Sequencer, const char*> names[] = {{Sequencer::Static, "Static"},
+                                                                  {Sequencer::Random, "Random"},
+                                                                  {Sequencer::Sequential, "Sequential"},
+                                                                  {Sequencer::Shuffle, "Shuffle"}};
 };
 
 template <>

@@ -8,12 +8,15 @@
 
 #include "core/replacefile.h"
 #include "engine/repair.h"
+#include "engine/shuffle.h"
 #include "state/appcontext.h"
 #include "state/csig.h"
 #include "tagdb/dbfiles.h"
 #include "tagdb/schema.h"
 
 #include <QFileInfo>
+
+#include <unordered_map>
 
 namespace pemlyn {
 
@@ -156,6 +159,9 @@ void cSig::SortDB() {
         const long total = rs->RecordCount();
         long copied = 0;
         bool halfway = false;
+        // Old number to new, so that a shuffled round goes on in the rebuilt file.
+        std::unordered_map<qint64, qint64> newNumbers;
+        newNumbers.reserve(static_cast<size_t>(total));
         // One commit for the whole copy: the temporary file is of no use until it is complete anyway.
         sortedDb->BeginTrans();
         auto pastHalf = [&] {
@@ -172,9 +178,11 @@ void cSig::SortDB() {
             sortedRs->SetValue(kTagText, row.text);
             sortedRs->Update();
             ++copied;
+            newNumbers.emplace(row.id, copied);
         });
         pastHalf();
         buildIndexes(*table);
+        engine::CopyShuffle(deref(TaglineDB), *sortedDb, newNumbers);
         sortedDb->CommitTrans();
         if (copied != total || sortedRs->RecordCount() != total) {
             // Never put a copy that lacks a tagline in the old one's place.

@@ -456,7 +456,7 @@ TEST_F(Scripts, ARefusedValueSaysWhyAndChangesNothing) {
         QStringList assignments;
         QString why;
     } cases[] = {
-        {{QStringLiteral("sequencer=Sometimes")}, QStringLiteral("--set sequencer=Sometimes: the sequencer is Static, Random or Sequential.")},
+        {{QStringLiteral("sequencer=Sometimes")}, QStringLiteral("--set sequencer=Sometimes: the sequencer is Static, Random, Shuffle or Sequential.")},
         {{QStringLiteral("frequency=Hourly")}, QStringLiteral("--set frequency=Hourly: the frequency is Daily, On Load or Variable.")},
         {{QStringLiteral("interval=60")}, QStringLiteral("--set interval=60: the interval is a number of minutes from 1 to 59.")},
         {{QStringLiteral("interval=soon")}, QStringLiteral("--set interval=soon: the interval is a number of minutes from 1 to 59.")},

@@ -1,6 +1,7 @@
 // The rotation modes: ApplyRotationMode over every row of its tables, the Setup menu's sequencer,
 // frequency and interval items, and the three Options items, pressed through the program's wiring.
 #include "signature/rotation.h"
+#include "state/settings.h"
 #include "support/test_app.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,8 @@ struct ModeRow {
     const char* panel1;
     const char* panel2;
     const char* panel3;
-    // Static, Random, Sequential, Daily, Variable, On Load, Demo.
-    std::array<Mark, 7> setupMarks;
+    // Static, Random, Shuffle, Sequential, Daily, Variable, On Load, Demo.
+    std::array<Mark, 8> setupMarks;
     Mark timer;
     bool timedInterval;  // 65500 ms, else the interval is kept
     Mark button;
@@ -50,7 +51,7 @@ const ModeRow kModeRows[] = {
      "Off",
      "Sequencer = Static",
      "N/A",
-     {S, C, C, C, C, K, C},
+     {S, C, C, C, C, C, K, C},
      C,
      false,
      C,
@@ -62,7 +63,7 @@ const ModeRow kModeRows[] = {
      "Off",
      "Sequencer = Static",
      "N/A",
-     {S, C, C, C, C, K, C},
+     {S, C, C, C, C, C, K, C},
      C,
      false,
      C,
@@ -74,7 +75,7 @@ const ModeRow kModeRows[] = {
      "Off",
      "Sequencer = Static",
      "N/A",
-     {S, C, C, C, C, K, C},
+     {S, C, C, C, C, C, K, C},
      C,
      false,
      C,
@@ -86,7 +87,7 @@ const ModeRow kModeRows[] = {
      "On",
      "Sequencer = Random",
      "Frequency = Daily",
-     {C, S, C, S, C, C, C},
+     {C, S, C, C, S, C, C, C},
      S,
      true,
      S,
@@ -98,7 +99,7 @@ const ModeRow kModeRows[] = {
      "On",
      "Sequencer = Sequential",
      "Frequency = Daily",
-     {C, C, S, S, C, C, C},
+     {C, C, C, S, S, C, C, C},
      S,
      true,
      S,
@@ -110,7 +111,7 @@ const ModeRow kModeRows[] = {
      "On",
      "Sequencer = Random",
      "Frequency = Variable",
-     {C, S, C, C, S, C, C},
+     {C, S, C, C, C, S, C, C},
      S,
      true,
      S,
@@ -122,7 +123,7 @@ const ModeRow kModeRows[] = {
      "On",
      "Sequencer = Sequential",
      "Frequency = Variable",
-     {C, C, S, C, S, C, C},
+     {C, C, C, S, C, S, C, C},
      S,
      true,
      S,
@@ -134,7 +135,7 @@ const ModeRow kModeRows[] = {
      "Off",
      "Sequencer = Random",
      "Frequency = On Load",
-     {C, S, C, C, C, S, C},
+     {C, S, C, C, C, C, S, C},
      C,
      false,
      K,
@@ -146,7 +147,7 @@ const ModeRow kModeRows[] = {
      "Off",
      "Sequencer = Sequential",
      "Frequency = On Load",
-     {C, C, S, C, C, S, C},
+     {C, C, C, S, C, C, S, C},
      C,
      false,
      K,
@@ -158,7 +159,7 @@ const ModeRow kModeRows[] = {
      nullptr,
      "Cycling db . . .",
      "Frequency = Demo",
-     {C, S, C, C, C, C, K},
+     {C, S, C, C, C, C, C, K},
      K,
      false,
      K,
@@ -170,20 +171,68 @@ const ModeRow kModeRows[] = {
      nullptr,
      "Cycling db . . .",
      "Frequency = Demo",
-     {C, C, S, C, C, C, K},
+     {C, C, C, S, C, C, C, K},
      K,
      false,
      K,
      nullptr,
      true},
-    {"Random", "", "", nullptr, "N/A", "Frequency = ", {C, S, C, C, C, C, K}, K, false, K, nullptr, true},
+    {"Shuffle",
+     "Daily",
+     "Daily",
+     "On",
+     "Sequencer = Shuffle",
+     "Frequency = Daily",
+     {C, C, S, C, S, C, C, C},
+     S,
+     true,
+     S,
+     "Stop Timer",
+     true},
+    {"Shuffle",
+     "On Load",
+     "On Load",
+     "Off",
+     "Sequencer = Shuffle",
+     "Frequency = On Load",
+     {C, C, S, C, C, C, S, C},
+     C,
+     false,
+     K,
+     "Start Timer",
+     true},
+    {"Shuffle",
+     "Demo",
+     "Demo",
+     nullptr,
+     "Cycling db . . .",
+     "Frequency = Demo",
+     {C, C, S, C, C, C, C, K},
+     K,
+     false,
+     K,
+     nullptr,
+     true},
+    {"shuffle",
+     "Daily",
+     "Daily",
+     "Off",
+     "Sequencer = N/A",
+     "Frequency = Off",
+     {C, C, C, C, C, C, K, K},
+     C,
+     false,
+     C,
+     nullptr,
+     false},
+    {"Random", "", "", nullptr, "N/A", "Frequency = ", {C, S, C, C, C, C, C, K}, K, false, K, nullptr, true},
     {"Sequential",
      "Weekly",
      "Weekly",
      nullptr,
      "N/A",
      "Frequency = Weekly",
-     {C, C, S, C, C, C, K},
+     {C, C, C, S, C, C, C, K},
      K,
      false,
      K,
@@ -195,7 +244,7 @@ const ModeRow kModeRows[] = {
      "Off",
      "Sequencer = N/A",
      "Frequency = Off",
-     {C, C, C, C, C, K, K},
+     {C, C, C, C, C, C, K, K},
      C,
      false,
      C,
@@ -207,7 +256,7 @@ const ModeRow kModeRows[] = {
      "Off",
      "Sequencer = N/A",
      "Frequency = Off",
-     {C, C, C, C, C, K, K},
+     {C, C, C, C, C, C, K, K},
      C,
      false,
      C,
@@ -219,7 +268,7 @@ const ModeRow kModeRows[] = {
      "Off",
      "Sequencer = N/A",
      "Frequency = Off",
-     {C, C, C, C, C, K, K},
+     {C, C, C, C, C, C, K, K},
      C,
      false,
      C,
@@ -258,9 +307,9 @@ TEST(ApplyRotationMode, EveryRowOfTheStageTables) {
                 st.gNoTag = flags.noTag;
                 st.gSpawn = flags.spawn;
                 st.gSpawnProgram = SplitPath(QString::fromUtf8(flags.program));
-                MenuItemState* setup[] = {&f.mnuSetupStatic, &f.mnuSetupRandom,   &f.mnuSetupSequential,
-                                          &f.mnuSetupDaily,  &f.mnuSetupVariable, &f.mnuSetupOnLoad,
-                                          &f.mnuSetupDemo};
+                MenuItemState* setup[] = {&f.mnuSetupStatic,     &f.mnuSetupRandom, &f.mnuSetupShuffle,
+                                          &f.mnuSetupSequential, &f.mnuSetupDaily,  &f.mnuSetupVariable,
+                                          &f.mnuSetupOnLoad,     &f.mnuSetupDemo};
                 MenuItemState* options[] = {&f.mnuOptionsWarn, &f.mnuOptionsTerm, &f.mnuOptionsDisable,
                                             &f.mnuOptionsSpawnMe};
                 for (MenuItemState* item : setup) {
@@ -360,6 +409,43 @@ TEST_F(SetupMenu, RandomRightAfterStaticAsksForAFrequency) {
     expectPanels(QStringLiteral("Off"), QStringLiteral("N/A"), QStringLiteral("Frequency = "));
     EXPECT_TRUE(f.mnuSetupRandom.checked());
     EXPECT_FALSE(f.mnuSetupStatic.checked());
+}
+
+// "Shuffle" is chosen as "Random" is (a database first, the hint without a timed frequency) and is
+// stored under its own name; loading the name gives the mode back.
+TEST_F(SetupMenu, ShuffleIsChosenLikeRandomAndStoredByItsName) {
+    st.gFrequency = Frequency::Daily;
+    f.mnuSetupShuffle.press();
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_EQ(st.gSequencer, Sequencer::Shuffle);
+    expectPanels(QStringLiteral("On"), QStringLiteral("Sequencer = Shuffle"),
+                 QStringLiteral("Frequency = Daily"));
+    EXPECT_TRUE(f.mnuSetupShuffle.checked());
+    EXPECT_FALSE(f.mnuSetupRandom.checked());
+    EXPECT_EQ(f.mnuSetupShuffle.helpContextId(), 701);
+
+    SaveSettings(*t);
+    EXPECT_EQ(t.settings.GetSetting(QStringLiteral("Pemlyn"), QStringLiteral("Settings"),
+                                    QStringLiteral("Sequencer"), {}),
+              QStringLiteral("Shuffle"));
+    st.gSequencer = Sequencer::Static;
+    LoadSettings(*t);
+    EXPECT_EQ(st.gSequencer, Sequencer::Shuffle);
+
+    st.gFrequency = Frequency::OnLoad;
+    f.mnuSetupStatic.press();
+    expectHint();
+    f.mnuSetupShuffle.press();
+    EXPECT_TRUE(f.mnuSetupShuffle.checked());
+    EXPECT_FALSE(f.mnuSetupStatic.checked());
+
+    f.mnuSetupStatic.press();
+    t->gSig.DBFileName.clear();
+    t.dialogs.expectMsgBox(QStringLiteral("Sorry, you must first select a database."), 16,
+                           QStringLiteral("No Database Loaded"));
+    f.mnuSetupShuffle.press();
+    EXPECT_EQ(st.gSequencer, Sequencer::Static);
+    EXPECT_FALSE(f.mnuSetupShuffle.checked());
 }
 
 TEST_F(SetupMenu, OnlyDailyAndVariableSpareTheHint) {

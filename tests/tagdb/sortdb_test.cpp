@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,36 @@ TEST_F(Compaction, ManyTaglinesKeepEveryTextAndThePermissionsOfTheFile) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     t->gSig.CloseDB();
     EXPECT_EQ(integrityOf(db), QStringLiteral("ok"));
+}
+
+// A shuffled round goes on in the rebuilt file: the taglines are renumbered, and none that was used
+// up comes again before the rest of the round.
+TEST_F(Compaction, TheShuffledRoundGoesOnInTheRebuiltFile) {
+    open(manyTaglines());
+    deleteIds({7, 8});
+    t->gSig.Signature = QStringLiteral("Jane Doe");
+    t->gSig.SigFileName = t.path(QStringLiteral("signature"));
+    t->state.gNeedSaveAs = 0;
+    t->state.gSequencer = Sequencer::Shuffle;
+    t->state.gFrequency = Frequency::Daily;
+    for (int i = 0; i < 4000; ++i) {
+        t.random.values.push_back(((i * 7919) % 4000) / 4000.0);
+    }
+    QSet<QString> round;
+    auto changeTagNow = [&] {
+        f.IconFunction(2).press();
+        EXPECT_FALSE(round.contains(t->gSig.Tag)) << t->gSig.Tag.toStdString();
+        round.insert(t->gSig.Tag);
+    };
+    for (int i = 0; i < 250; ++i) {
+        changeTagNow();
+    }
+    sort();
+    for (int i = 0; i < 348; ++i) {
+        changeTagNow();
+    }
+    const QStringList all = textsOf(db);
+    EXPECT_EQ(round, QSet<QString>(all.begin(), all.end()));
 }
 
 TEST_F(Compaction, AnEmptyDatabaseCompacts) {
