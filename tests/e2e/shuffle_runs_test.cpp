@@ -5,6 +5,7 @@
 #include "support/tagline_files.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -19,33 +20,49 @@ constexpr int kTaglines = 1000;
 const QByteArray kBody = "Jane Doe\r\njane@example.org\r\n";
 const QByteArray kBodyInFile = "Jane Doe\njane@example.org\n";
 
+// A memory file system where there is one: a thousand runs wait for no disk.
+QString fastTemplate() {
+    return QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+               ? QStringLiteral("/dev/shm/pemlyn-shuffle-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/pemlyn-shuffle-XXXXXX");
+}
+
 class ShuffleRuns : public ProgramTest {
   protected:
-    QString sigFile() const { return homeFile(QStringLiteral("signature")); }
-    QString db() const { return homeFile(QStringLiteral("Pemlyn32.mdb")); }
+    QTemporaryDir fast{fastTemplate()};
+    QString file(const QString& name) const { return fast.filePath(name); }
+    QString sigFile() const { return file(QStringLiteral("home/signature")); }
+    QString db() const { return file(QStringLiteral("home/Pemlyn32.mdb")); }
 
     void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("home"))));
+        ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("config/Pemlyn"))));
+        setEnv(QStringLiteral("PEMLYN_HOME"), file(QStringLiteral("home")));
+        setEnv(QStringLiteral("XDG_CONFIG_HOME"), file(QStringLiteral("config")));
         QStringList texts;
         for (int i = 1; i <= kTaglines; ++i) {
             texts << QStringLiteral("Tagline %1").arg(i, 4, 10, QLatin1Char('0'));
         }
         makeTaglineFile(db(), texts);
-        QFile body(homeFile(QStringLiteral("QV-0032.SMV")));
-        ASSERT_TRUE(body.open(QIODevice::WriteOnly));
-        body.write(kBody);
-        body.close();
-        writeSettings("Filename=" + sigFile().toUtf8() +
-                      "\nSequencer=Shuffle\nFrequency=On Load\nDate=2026-01-01\nAlert=1\n");
+        writeBytes(file(QStringLiteral("home/QV-0032.SMV")), kBody);
+        writeBytes(file(QStringLiteral("config/Pemlyn/Pemlyn.ini")),
+                   "[Settings]\nFilename=" + sigFile().toUtf8() +
+                       "\nSequencer=Shuffle\nFrequency=On Load\nDate=2026-01-01\nAlert=1\n");
+    }
+    static void writeBytes(const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
     }
 
     // The tagline the signature file holds now; "" before the first run. The file is always whole:
     // the body and one tagline line.
     QString writtenTagline() {
-        QFile file(sigFile());
-        if (!file.open(QIODevice::ReadOnly)) {
+        QFile sig(sigFile());
+        if (!sig.open(QIODevice::ReadOnly)) {
             return {};
         }
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = sig.readAll();
         EXPECT_TRUE(bytes.startsWith(kBodyInFile) && bytes.endsWith('\n') && bytes.count('\n') == 3)
             << bytes.toStdString();
         return QString::fromUtf8(bytes.mid(kBodyInFile.size()).chopped(1));

@@ -83,6 +83,18 @@ TEST_F(ShuffleRotation, ATaglineTheUserChoseLeavesTheRoundAsItWas) {
     EXPECT_EQ(changeTagNow(), picked);
 }
 
+// What a run killed between using its pick up and writing it leaves: that one tagline is skipped
+// for the round, and none comes twice.
+TEST_F(ShuffleRotation, APickUsedUpButNeverWrittenIsSkippedNotRepeated) {
+    OpenTaglineDb(t, NumberedTaglines(10));
+    ASSERT_TRUE(t->gSig.ChangeTag());
+    const QString lost = t->gSig.Tag;
+    ASSERT_TRUE(t->gSig.TakeShufflePick());
+    const QStringList rest = changes(9);
+    EXPECT_FALSE(rest.contains(lost));
+    EXPECT_EQ(setOf(rest) + QSet<QString>{lost}, setOf(NumberedTaglines(10)));
+}
+
 TEST_F(ShuffleRotation, APickThatCouldNotBeWrittenComesAgain) {
     OpenTaglineDb(t, NumberedTaglines(10));
     t->gSig.SigFileName = t.path(QStringLiteral("no such folder/signature"));

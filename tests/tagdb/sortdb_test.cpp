@@ -167,7 +167,12 @@ TEST_F(Compaction, ManyTaglinesKeepEveryTextAndThePermissionsOfTheFile) {
 // A shuffled round goes on in the rebuilt file: the taglines are renumbered, and none that was used
 // up comes again before the rest of the round.
 TEST_F(Compaction, TheShuffledRoundGoesOnInTheRebuiltFile) {
-    open(manyTaglines());
+    // Without surrounding blanks, which a pick leaves out.
+    QStringList texts = manyTaglines();
+    for (QString& text : texts) {
+        text = text.trimmed();
+    }
+    open(texts);
     deleteIds({7, 8});
     t->gSig.Signature = QStringLiteral("Jane Doe");
     t->gSig.SigFileName = t.path(QStringLiteral("signature"));
