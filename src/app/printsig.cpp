@@ -1,6 +1,7 @@
 #include "app/printsig.h"
 
 #include "core/textfiles.h"
+#include "signature/othersigs.h"
 #include "signature/sigfiles.h"
 #include "signature/timer.h"
 #include "state/settings.h"
@@ -47,6 +48,25 @@ int RunPrint(AppContext& app, const PrintRequest& request, const std::function<H
     st.gSigCachePath = app.programDir + QStringLiteral("/QV-0032.SMV");
     st.gTagCachePath = app.programDir + QStringLiteral("/QV-0033.SMV");
     LoadSettings(app);
+    // The file printed: the signature file, or the other one asked for.
+    QString printed;
+    if (!request.target.isEmpty()) {
+        const std::optional<OtherSignature> other = FindOtherSignature(app, request.target);
+        if (!other) {
+            QStringList names;
+            for (const OtherSignature& s : app.state.otherSignatures) {
+                names << s.name;
+            }
+            app.dialogs().MsgBox(
+                QStringLiteral("There is no other signature file named ") + request.target +
+                    (names.isEmpty()
+                         ? QStringLiteral(" (none is listed under Options | Other Signature Files...).")
+                         : QStringLiteral("; there are: ") + names.join(QStringLiteral(", ")) + u'.'),
+                mb::Critical, QStringLiteral("Other Signature Files"));
+            return 1;
+        }
+        printed = other->outputFile;
+    }
     if (!signatureFileKnown(app.gSig.SigFileName)) {
         app.dialogs().MsgBox(
             QStringLiteral("No signature file is chosen yet: start Pemlyn and choose one with "
@@ -54,19 +74,23 @@ int RunPrint(AppContext& app, const PrintRequest& request, const std::function<H
             mb::Critical, QStringLiteral("No Filename Selected"));
         return 1;
     }
+    if (printed.isEmpty()) {
+        printed = app.gSig.SigFileName;
+    }
     if (!request.next) {
-        return printFile(app, app.gSig.SigFileName, out);
+        return printFile(app, printed, out);
     }
 
     // A running window is the only writer of the signature: it makes the change.
     if (app.instance().PrevInstance()) {
         const HandOffAnswer answer = askRunning();
         if (answer.done) {
-            return printFile(app, answer.text.isEmpty() ? app.gSig.SigFileName : answer.text, out);
+            return printFile(app, !request.target.isEmpty() || answer.text.isEmpty() ? printed : answer.text,
+                             out);
         }
         say(QStringLiteral("Pemlyn: the tagline was not changed: ") + answer.text +
             QStringLiteral("; this is the current signature."));
-        return printFile(app, app.gSig.SigFileName, out);
+        return printFile(app, printed, out);
     }
 
     const QString dbFileName = app.gSig.DBFileName;
@@ -88,7 +112,7 @@ int RunPrint(AppContext& app, const PrintRequest& request, const std::function<H
     // The record and day reach the settings as at the end of any rotation run.
     SaveSettings(app);
     app.gSig.CloseDB();
-    return printFile(app, app.gSig.SigFileName, out);
+    return printFile(app, printed, out);
 }
 
 HandOffAnswer ChangeTagForPrint(AppContext& app, bool idle) {

@@ -13,6 +13,7 @@ namespace pemlyn {
 
 struct PrintRequest {
     bool next = false;  // change the tagline first
+    QString target;     // the other signature file of that name instead of the signature file
     bool operator==(const PrintRequest&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include "app/closing.h"
 #include "app/startup.h"
 #include "signature/frmsig.h"
+#include "signature/othersigs.h"
 #include "signature/rotation.h"
 #include "signature/sigcommands.h"
 #include "signature/timer.h"
@@ -35,6 +36,7 @@ void WireApplication(AppContext& app) {
     f.mnuSetupRandom.onClick = [a] { mnuSetupRandom_Click(*a); };
     f.mnuSetupSequential.onClick = [a] { mnuSetupSequential_Click(*a); };
     f.mnuSetupShuffle.onClick = [a] { mnuSetupShuffle_Click(*a); };
+    f.mnuOptionsOtherSigs.onClick = [a] { mnuOptionsOtherSigs_Click(*a); };
     f.mnuSetupDaily.onClick = [a] { mnuSetupDaily_Click(*a); };
     f.mnuSetupVariable.onClick = [a] { mnuSetupVariable_Click(*a); };
     f.mnuSetupOnLoad.onClick = [a] { mnuSetupOnLoad_Click(*a); };

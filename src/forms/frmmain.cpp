@@ -39,6 +39,8 @@ FrmMain::FrmMain(QObject* parent)
           mnuOptions.add(QStringLiteral("mnuOptionsDisable"), QStringLiteral("Disable Tagline"))),
       mnuOptionsCrLf(
           mnuOptions.add(QStringLiteral("mnuOptionsCrLf"), QStringLiteral("Windows Line Endings"))),
+      mnuOptionsOtherSigs(mnuOptions.add(QStringLiteral("mnuOptionsOtherSigs"),
+                                         QStringLiteral("Other Signature Files\u2026"))),
       mnuOptionsSpawn(mnuOptions.add(QStringLiteral("mnuOptionsSpawn"), QStringLiteral("Spawning Options"))),
       mnuOptionsSpawnConfig(mnuOptionsSpawn.add(QStringLiteral("mnuOptionsSpawnConfig"),
                                                 QStringLiteral("Spawn not Configured"))),
@@ -108,6 +110,7 @@ FrmMain::FrmMain(QObject* parent)
                                                     {&mnuOptionsSpawnConfig, 601},
                                                     {&mnuOptionsSpawnMe, 602},
                                                     {&mnuOptionsCrLf, 603},
+                                                    {&mnuOptionsOtherSigs, 604},
                                                     {&mnuSetupShuffle, 701}};
     for (const auto& [control, topic] : topics) {
         control->setHelpContextId(topic);

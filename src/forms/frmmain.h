@@ -90,6 +90,7 @@ class FrmMain : public FormState {
     MenuItemState& mnuOptionsTerm;
     MenuItemState& mnuOptionsDisable;
     MenuItemState& mnuOptionsCrLf;
+    MenuItemState& mnuOptionsOtherSigs;
     MenuItemState& mnuOptionsSpawn;
     MenuItemState& mnuOptionsSpawnConfig;
     MenuItemState& mnuOptionsSpawnMe;

@@ -244,7 +244,7 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
             case Action::Print:
                 // For mail programs: the answer of a running window within a second.
                 status = RunPrint(
-                    app, PrintRequest{request.next},
+                    app, PrintRequest{request.next, request.printTarget},
                     [&programDir] { return AskRunningInstance(programDir, 1000); }, writeOnStandardOutput,
                     sayOnStandardError);
                 break;

@@ -3,6 +3,7 @@
 
 #include "core/textfiles.h"
 #include "signature/frmsig.h"
+#include "signature/othersigs.h"
 #include "signature/signaturefile.h"
 #include "state/appcontext.h"
 #include "tagdb/repair.h"
@@ -191,6 +192,8 @@ void cSig::SaveSig() {
             body->commit();
         }
         WriteTextFile(st.gTagCachePath, Tag);
+        // Every other signature file gets the same tagline; one that fails is said, the rest written.
+        WriteOtherSignatures(app_, Tag);
         if (signature.becameUtf8) {
             // Said once: from now on the file reads as UTF-8.
             app_.dialogs().MsgBox(

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace pemlyn {
 
@@ -17,6 +18,16 @@ constexpr int16_t False = 0;
 
 // The signature file's line breaks when the settings say nothing: the platform's own.
 constexpr int16_t kDefaultWindowsLineEndings = False;
+
+// A signature file besides the main one: made from a template, the user's text or HTML with
+// %TAGLINE% where the tagline goes, written with every rotation.
+struct OtherSignature {
+    QString name;
+    QString templateFile;
+    QString outputFile;
+    bool windowsLineEndings = false;
+    bool operator==(const OtherSignature&) const = default;
+};
 
 struct AppState {
     SequencerMode gSequencer;
@@ -44,6 +55,8 @@ struct AppState {
     // When a tagline change was last written (SaveSig stamps it where it moves gLastChange), kept
     // with the settings; until the first change, when counting began. "Variable" counts from here.
     QDateTime lastChangeTime;
+    // Options | Other Signature Files...: written with the same tagline as the signature file. Stored.
+    std::vector<OtherSignature> otherSignatures;
     // The modes the demonstration replaced, given back when it ends; empty while none runs.
     SequencerMode demoSavedSequencer;
     FrequencyMode demoSavedFrequency;

@@ -74,6 +74,11 @@ const std::vector<CommandLineOption> kCommandLineOptions = {
                     "says why (status 0)"),
      Action::Window, {Action::Print}, Words::None,
      [](CommandLineRequest& r, const QStringList&) { r.next = true; }},
+    {{QStringLiteral("target")}, QStringLiteral("NAME"),
+     QStringLiteral("print the other signature file NAME (Options | Other Signature Files...) instead of "
+                    "the signature file; with --next, after the change, which writes every one of them"),
+     Action::Window, {Action::Print}, Words::None,
+     [](CommandLineRequest& r, const QStringList& values) { r.printTarget = values.constLast(); }},
     {{QStringLiteral("check")}, {},
      QStringLiteral("check that database (or FILE) as Pemlyn opens it, with SQLite's own integrity check; "
                     "indexes out of order are rebuilt, and taglines that differ from another only in letter "

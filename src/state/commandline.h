@@ -41,6 +41,7 @@ struct CommandLineRequest {
     bool quiet = false;       // --quiet: no progress line
     QStringList assignments;  // --set, in their order
     bool next = false;        // --next: --print changes the tagline first
+    QString printTarget;      // --target: --print prints that other signature file
     QString checkFile;        // --check: a database file; empty: the one the settings name
     QString error;            // UsageError: what is wrong, one line
 };

@@ -3,6 +3,9 @@
 #include "core/vbtext.h"
 #include "state/appcontext.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <algorithm>
@@ -314,6 +317,37 @@ void loadDatabase(AppContext& app, const StoredText& stored) {
     }
 }
 
+// The other signature files as one value: a JSON list of {"name", "template", "output", "crlf"}.
+// What cannot be read as such is no list.
+void loadOtherSignatures(AppContext& app, const StoredText& stored) {
+    std::vector<OtherSignature> list;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.read().toUtf8());
+    for (const QJsonValue& value : doc.array()) {
+        const QJsonObject o = value.toObject();
+        OtherSignature s{
+            o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("template")).toString(),
+            o.value(QStringLiteral("output")).toString(), o.value(QStringLiteral("crlf")).toBool()};
+        if (!s.name.isEmpty() && !s.templateFile.isEmpty() && !s.outputFile.isEmpty()) {
+            list.push_back(s);
+        }
+    }
+    app.state.otherSignatures = list;
+}
+
+QString saveOtherSignatures(const AppContext& app) {
+    if (app.state.otherSignatures.empty()) {
+        return QString();
+    }
+    QJsonArray array;
+    for (const OtherSignature& s : app.state.otherSignatures) {
+        array.append(QJsonObject{{QStringLiteral("name"), s.name},
+                                 {QStringLiteral("template"), s.templateFile},
+                                 {QStringLiteral("output"), s.outputFile},
+                                 {QStringLiteral("crlf"), s.windowsLineEndings}});
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
 // One stored setting: its key, where LoadSettings reads it, its default on reading, and how its text
 // becomes state and back. A default `inProgramDir` is a file name in the program directory.
 struct SettingRow {
@@ -365,6 +399,8 @@ const SettingRow kSettings[] = {
          const QDateTime& t = app.state.lastChangeTime;
          return t.isValid() ? t.toUTC().toString(Qt::ISODate) : QString();
      }},
+    // Not one of the classic keys either: Options | Other Signature Files...
+    {"OtherSignatures", 15, "",       false, loadOtherSignatures, saveOtherSignatures},
 };
 // clang-format on
 

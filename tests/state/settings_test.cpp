@@ -126,14 +126,16 @@ TEST_F(Settings, LoadsAndSavesTheKeysInTheirOwnOrders) {
     RecordingStore recording(ts.store);
     t->ports.settings = &recording;
     LoadSettings(*t);
-    // The twelve classic keys, then the line endings and the moment of the last change.
-    EXPECT_EQ(recording.reads,
-              (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date", "Record", "Terminate",
-                           "Filename", "Alert", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime"}));
+    // The twelve classic keys, then the line endings, the moment of the last change and the other
+    // signature files.
+    EXPECT_EQ(recording.reads, (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date",
+                                            "Record", "Terminate", "Filename", "Alert", "Spawn", "Program",
+                                            "WindowsLineEndings", "LastChangeTime", "OtherSignatures"}));
     SaveSettings(*t);
-    EXPECT_EQ(recording.writes, (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer",
-                                             "Frequency", "Date", "DB", "Record", "Terminate", "Spawn",
-                                             "Program", "WindowsLineEndings", "LastChangeTime"}));
+    EXPECT_EQ(recording.writes,
+              (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date", "DB",
+                           "Record", "Terminate", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime",
+                           "OtherSignatures"}));
     EXPECT_EQ(recording.sectionWrites, 1) << "the keys are written together";
     // A stored date is read twice: once to see that it is there, once to use it.
     recording.reads.clear();

@@ -65,6 +65,8 @@ TEST_F(SettingsFile, EveryKeySetIsWrittenAsBefore) {
     s.gSpawnProgram = SplitPath(QStringLiteral("/usr/bin/thunderbird"));
     s.gWindowsLineEndings = True;
     s.lastChangeTime = QDateTime(QDate(2026, 3, 14), QTime(8, 5), Qt::UTC);
+    s.otherSignatures = {{QStringLiteral("work, \"home\""), QStringLiteral("/home/ann/sig.html"),
+                          QStringLiteral("/home/ann/.sig.html"), true}};
     SaveSettings(*t);
 
     const QByteArray written = readAll(ts.filePath());

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HelpPages, EveryControlTopicHasAPage) {
     initPemlynResources();
     for (int topic : {203, 204, 205, 206, 207, 208, 301, 302, 303, 304, 305,
-                      306, 307, 308, 401, 402, 500, 601, 602, 603, 701}) {
+                      306, 307, 308, 401, 402, 500, 601, 602, 603, 604, 701}) {
         const QString text = helpTopicText(topic);
         EXPECT_TRUE(text.contains(QStringLiteral("<h2>"))) << topic;
         EXPECT_FALSE(text.contains(QStringLiteral("<a "))) << topic << ": links lead nowhere in a note";
