@@ -4,6 +4,7 @@
 #include "widgets/binders.h"
 #include "widgets/taglinelist.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,6 +54,17 @@ FindBar::FindBar(AppContext& app, TaglineCombo* list, QWidget* parent)
     row->addWidget(next_);
     row->addWidget(closer);
 
+    // What is typed reads as in any text box, not in the frame's caption colour.
+    {
+        QPalette standard = edit_->palette();
+        const QPalette application = QApplication::palette(edit_);
+        for (const auto role : {QPalette::Text, QPalette::Base}) {
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+                standard.setColor(group, role, application.color(group, role));
+            }
+        }
+        edit_->setPalette(standard);
+    }
     bindTextBox(edit_, f.txtFind);
     edit_->installEventFilter(this);
     connect(edit_, &QLineEdit::textEdited, this, &FindBar::typed);

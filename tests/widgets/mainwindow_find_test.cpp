@@ -125,6 +125,9 @@ TEST_F(MainWindowFind, TheContextItemOpensTheBarAndTheWindowStaysTidy) {
         EXPECT_TRUE(bar->rect().contains(part->geometry())) << part->metaObject()->className();
     }
     EXPECT_GE(bar->edit()->width(), bar->width() / 2);
+    // Typed text in the toolkit's colours, not the frame's green.
+    EXPECT_EQ(bar->edit()->palette().color(QPalette::Text),
+              QApplication::palette(bar->edit()).color(QPalette::Text));
     EXPECT_TRUE(t.dialogs.done());
 }
 
