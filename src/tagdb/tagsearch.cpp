@@ -70,7 +70,8 @@ int TaglineSearch::Find(const QString& text, int from, bool forward, bool* wrapp
     if (forward) {
         qsizetype at = folded_.indexOf(needle, starts_[size_t(from)]);
         if (at < 0) {
-            at = folded_.indexOf(needle);
+            // Round to the first row: only the rows before `from` are left to look at.
+            at = QStringView(folded_).first(starts_[size_t(from)]).indexOf(needle);
             if (at < 0) {
                 return -1;
             }
@@ -84,8 +85,11 @@ int TaglineSearch::Find(const QString& text, int from, bool forward, bool* wrapp
     const qsizetype end = starts_[size_t(from) + 1] - 1;
     qsizetype at = end - needle.size() >= 0 ? folded_.lastIndexOf(needle, end - needle.size()) : -1;
     if (at < 0) {
-        at = folded_.lastIndexOf(needle);
-        if (at < 0) {
+        // Round to the last row: only the rows after `from` are left.
+        at = QStringView(folded_).sliced(end).lastIndexOf(needle);
+        if (at >= 0) {
+            at += end;
+        } else {
             return -1;
         }
         if (wrapped) {

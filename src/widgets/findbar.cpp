@@ -94,6 +94,8 @@ void FindBar::sync() {
         setVisible(open);
         if (open) {
             raise();
+            // Read as the bar opens, so that the first key typed answers at once.
+            search();
         }
     }
 }
