@@ -194,6 +194,7 @@ void cSig::SaveSig() {
         WriteTextFile(st.gTagCachePath, Tag);
         // Every other signature file gets the same tagline; one that fails is said, the rest written.
         WriteOtherSignatures(app_, Tag);
+        form.sbTop.showMessage(QStringLiteral("Signature saved to ") + SigFileName);
         if (signature.becameUtf8) {
             // Said once: from now on the file reads as UTF-8.
             app_.dialogs().MsgBox(

@@ -67,6 +67,7 @@ TEST_F(SettingsFile, EveryKeySetIsWrittenAsBefore) {
     s.lastChangeTime = QDateTime(QDate(2026, 3, 14), QTime(8, 5), Qt::UTC);
     s.otherSignatures = {{QStringLiteral("work, \"home\""), QStringLiteral("/home/ann/sig.html"),
                           QStringLiteral("/home/ann/.sig.html"), true}};
+    s.mainWindowPlace = {1200, 900, 10980, 8730};
     SaveSettings(*t);
 
     const QByteArray written = readAll(ts.filePath());
