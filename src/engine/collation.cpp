@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
+#include <unicode/uversion.h>
 
 #include <algorithm>
 #include <array>
@@ -133,8 +134,49 @@ unsigned char asciiLower(char c) {
     return (u >= 'A' && u <= 'Z') ? u + 32 : u;
 }
 
+// The collator's primary weight of each ASCII character, as its rank (0: ignored altogether, as the
+// control characters are). At secondary strength ASCII has no accents and every character is one
+// collation element, so comparing these ranks, ignored characters skipped, gives exactly the
+// collator's answer; the collation tests check the table against ICU character by character and on
+// a large corpus.
+constexpr unsigned char kAsciiRank[128] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  2,  3,  4,  5,  0,  0,   // controls; tab to CR
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,   //
+    6,  12, 16, 28, 38, 29, 27, 15, 17, 18, 24, 32, 9,  8,  14, 25,  //  !"#$%&'()*+,-./
+    39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 11, 10, 33, 34, 35, 13,  // 0-9 :;<=>?
+    23, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,  // @A-O
+    64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 19, 26, 20, 31, 7,   // P-Z [\]^_
+    30, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,  // `a-o
+    64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 21, 36, 22, 37, 0,   // p-z {|}~ DEL
+};
+
+// What the collator says of two ASCII texts, without it.
+int collateAscii(const char* a, int na, const char* b, int nb) {
+    int i = 0;
+    int j = 0;
+    for (;;) {
+        while (i < na && kAsciiRank[static_cast<unsigned char>(a[i])] == 0) {
+            ++i;
+        }
+        while (j < nb && kAsciiRank[static_cast<unsigned char>(b[j])] == 0) {
+            ++j;
+        }
+        if (i == na || j == nb) {
+            return int(i < na) - int(j < nb);
+        }
+        const int d = int(kAsciiRank[static_cast<unsigned char>(a[i])]) -
+                      int(kAsciiRank[static_cast<unsigned char>(b[j])]);
+        if (d != 0) {
+            return sign(d);
+        }
+        ++i;
+        ++j;
+    }
+}
+
 // The folding of ASCII text is its lower case, and the collator's secondary strength does not see
-// the case of ASCII letters: this path gives exactly what the general one would, without copies.
+// the case of ASCII letters: this path gives exactly what the general one would, without copies and
+// without the collator.
 int compareAscii(const char* a, int na, const char* b, int nb) {
     int byFolded = 0;
     const int n = std::min(na, nb);
@@ -147,14 +189,8 @@ int compareAscii(const char* a, int na, const char* b, int nb) {
     if (byFolded == 0) {
         return 0;
     }
-    if (const UCollator* c = collator()) {
-        UErrorCode status = U_ZERO_ERROR;
-        int byCollator = ucol_strcollUTF8(c, a, na, b, nb, &status);
-        if (U_SUCCESS(status) && byCollator != UCOL_EQUAL) {
-            return byCollator;
-        }
-    }
-    return sign(byFolded);
+    const int byCollator = collateAscii(a, na, b, nb);
+    return byCollator != 0 ? byCollator : sign(byFolded);
 }
 
 }  // namespace
@@ -177,14 +213,15 @@ int compareUtf16(const char16_t* a, int na, const char16_t* b, int nb) {
 }
 
 int version() {
+    // From the library's version rather than the collator's, so that opening a file does not open
+    // the collator (a pick by record number compares no texts): a collator's rules change only with
+    // the ICU release that carries them.
     UVersionInfo versions[2] = {};
-    if (const UCollator* c = collator()) {
-        ucol_getVersion(c, versions[0]);
-    }
+    u_getVersion(versions[0]);
     u_getUnicodeVersion(versions[1]);
     // FNV-1a over both versions and the scheme of this file (bump it when the comparison changes).
     uint32_t hash = 2166136261u;
-    const unsigned char scheme = 1;
+    const unsigned char scheme = 2;
     auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
     mix(scheme);
     for (const auto& v : versions) {
