@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 namespace pemlyn {
 
 // A settings file that is not a plain file (a pipe, a device, a folder) is never opened: every key
@@ -15,6 +19,7 @@ class IniSettingsStore : public SettingsStore {
     IniSettingsStore();
     // One given file holds the settings, whatever application name a call passes (tests, portable use).
     explicit IniSettingsStore(QString filePath);
+    ~IniSettingsStore() override;
 
     QString GetSetting(const QString& app, const QString& section, const QString& key,
                        const QString& defaultValue) override;
@@ -27,7 +32,11 @@ class IniSettingsStore : public SettingsStore {
     QString filePath(const QString& app) const;
 
   private:
+    QSettings& reader(const QString& path);
+
     QString fixedPath_;
+    // One reader for the run; it reads the file again whenever the file changed on disk.
+    std::unique_ptr<QSettings> reader_;
 };
 
 }  // namespace pemlyn
