@@ -4,6 +4,7 @@
 #include "signature/sigfiles.h"
 #include "signature/timer.h"
 #include "state/settings.h"
+#include "tagdb/starter.h"
 
 namespace pemlyn {
 
@@ -69,6 +70,8 @@ int RunPrint(AppContext& app, const PrintRequest& request, const std::function<H
         return printFile(app, app.gSig.SigFileName, out);
     }
 
+    // A home set up with --set alone gets its starter database here, as a first unload would.
+    InstallStarterDatabase(app);
     const QString dbFileName = app.gSig.DBFileName;
     if (FileExists(dbFileName) == 0) {
         // Said plainly: the window's box for it carries only the engine's number.

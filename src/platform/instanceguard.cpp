@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <QLockFile>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -71,9 +69,6 @@ void LockFileInstanceGuard::release() {
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
         fd_ = -1;
-    }
-    if (lock_) {
-        lock_->unlock();
     }
 }
 

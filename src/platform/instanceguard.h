@@ -7,10 +7,6 @@
 
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
-
 namespace pemlyn {
 
 class LockFileInstanceGuard : public InstanceGuard {
@@ -31,7 +27,6 @@ class LockFileInstanceGuard : public InstanceGuard {
   private:
     QString path_;
     int fd_ = -1;
-    std::unique_ptr<QLockFile> lock_;  // where there is no flock
     bool asked_ = false;
     bool other_ = false;
 };

@@ -130,6 +130,24 @@ TEST_F(Print, BadInputSaysWhyEndsWithOneAndWritesNothing) {
     }
 }
 
+TEST_F(Print, NextOnAHomeSetUpWithSetAloneMakesTheStarterDatabase) {
+    QFile::remove(settingsFile());
+    const ProgramRun set = run({QStringLiteral("--set"), QStringLiteral("signature=") + sig,
+                                QStringLiteral("--set"), QStringLiteral("sequencer=sequential")});
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    const QString starter = homeFile(QStringLiteral("Pemlyn32.mdb"));
+    ASSERT_FALSE(QFile::exists(starter));
+
+    const ProgramRun r = run({QStringLiteral("--print"), QStringLiteral("--next")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(starter));
+    // The whole old file is the body; a starter tagline follows it.
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Jane Doe\n"))) << r.out.toStdString();
+    EXPECT_EQ(r.out.count(u'\n'), 2) << r.out.toStdString();
+    EXPECT_EQ(bytesOf(sig), r.outBytes);
+}
+
 TEST_F(Print, HelpListsBothForms) {
     const ProgramRun r = run({QStringLiteral("--help")});
     EXPECT_EQ(r.exitCode, 0);
