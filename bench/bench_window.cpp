@@ -118,7 +118,7 @@ void BM_TypeToFind(benchmark::State& state) {
     std::mt19937 random(4711);
     std::uniform_int_distribution<int> pick(1, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const QString prefix = generatedTagline(pick(random)).left(6).toLower();
+        const QString prefix = generatedTagline(pick(random)).left(6);
         const auto found = model.match(model.index(static_cast<int>(state.range(0)) / 2), Qt::DisplayRole,
                                        prefix, 1, Qt::MatchStartsWith | Qt::MatchWrap);
         if (found.size() != 1) {

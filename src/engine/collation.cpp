@@ -150,19 +150,31 @@ constexpr unsigned char kAsciiRank[128] = {
     64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 21, 36, 22, 37, 0,   // p-z {|}~ DEL
 };
 
-// What the collator says of two ASCII texts, without it.
+// The collator's answer, without it, when the texts differ in their ASCII beginnings (two ASCII texts
+// are all beginning): up to the first character that is not ASCII each is one collation element,
+// and the first difference of primary weights decides whatever follows. 0 when those beginnings do
+// not decide.
 int collateAscii(const char* a, int na, const char* b, int nb) {
     int i = 0;
     int j = 0;
     for (;;) {
-        while (i < na && kAsciiRank[static_cast<unsigned char>(a[i])] == 0) {
+        while (i < na && static_cast<unsigned char>(a[i]) < 0x80 &&
+               kAsciiRank[static_cast<unsigned char>(a[i])] == 0) {
             ++i;
         }
-        while (j < nb && kAsciiRank[static_cast<unsigned char>(b[j])] == 0) {
+        while (j < nb && static_cast<unsigned char>(b[j]) < 0x80 &&
+               kAsciiRank[static_cast<unsigned char>(b[j])] == 0) {
             ++j;
         }
-        if (i == na || j == nb) {
-            return int(i < na) - int(j < nb);
+        const bool moreA = i < na;
+        const bool moreB = j < nb;
+        if ((moreA && static_cast<unsigned char>(a[i]) >= 0x80) ||
+            (moreB && static_cast<unsigned char>(b[j]) >= 0x80)) {
+            return 0;
+        }
+        if (!moreA || !moreB) {
+            // One ended: it is first when the other goes on with a character that weighs.
+            return int(moreA) - int(moreB);
         }
         const int d = int(kAsciiRank[static_cast<unsigned char>(a[i])]) -
                       int(kAsciiRank[static_cast<unsigned char>(b[j])]);
@@ -200,6 +212,9 @@ int compareUtf8(void*, int na, const void* pa, int nb, const void* pb) {
     const char* b = static_cast<const char*>(pb);
     if (isAscii(a, na) && isAscii(b, nb)) {
         return compareAscii(a, na, b, nb);
+    }
+    if (const int byStart = collateAscii(a, na, b, nb); byStart != 0) {
+        return byStart;
     }
     Buffer ua;
     Buffer ub;
