@@ -247,4 +247,23 @@ int version() {
     return int(hash & 0x7fffffff);
 }
 
+int previousVersion() {
+    // The scheme before: the collator's own version, which needs the collator opened.
+    UVersionInfo versions[2] = {};
+    if (const UCollator* c = collator()) {
+        ucol_getVersion(c, versions[0]);
+    }
+    u_getUnicodeVersion(versions[1]);
+    uint32_t hash = 2166136261u;
+    const unsigned char scheme = 1;
+    auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
+    mix(scheme);
+    for (const auto& v : versions) {
+        for (unsigned char byte : v) {
+            mix(byte);
+        }
+    }
+    return int(hash & 0x7fffffff);
+}
+
 }  // namespace pemlyn::engine::collation

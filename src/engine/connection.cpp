@@ -414,7 +414,9 @@ void Connection::checkCollationVersion() {
         }
     }
     const int current = textCollationVersion();
-    if (version == current) {
+    if (version == current || version == collation::previousVersion()) {
+        // The same order; a file of the earlier scheme is left as it is (one opened only to be
+        // checked must not change).
         return;
     }
     QByteArray sql = "BEGIN; REINDEX " + QByteArray(kTextCollation) +

@@ -26,13 +26,45 @@ IniSettingsStore::IniSettingsStore(QString filePath) : fixedPath_(std::move(file
 
 IniSettingsStore::~IniSettingsStore() = default;
 
-QSettings& IniSettingsStore::reader(const QString& path) {
-    if (reader_ && reader_->fileName() == path) {
-        // Nothing of ours is pending in it: sync() only reads the file again when it changed.
-        reader_->sync();
-    } else {
-        reader_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+namespace {
+
+// The scratch copies need no disk: the session's runtime folder or the shared memory folder where
+// there is one, so that the syncs QSettings makes on its own copy and lock cost nothing.
+QString scratchTemplate() {
+    for (const QString& folder : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.isWritable()) {
+            return folder + QStringLiteral("/pemlyn-settings-XXXXXX");
+        }
     }
+    return QDir::tempPath() + QStringLiteral("/pemlyn-settings-XXXXXX");
+}
+
+}  // namespace
+
+QSettings& IniSettingsStore::reader(const QString& path) {
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (reader_ && readerPath_ == path && readerBytes_ == bytes) {
+        return *reader_;
+    }
+    // Parsed from a copy under a name of its own: Qt keeps what it parsed by name and reads a file
+    // again only when its size or time changed, which a file replaced within one tick of the clock
+    // does not show.
+    if (!copies_) {
+        copies_ = std::make_unique<QTemporaryDir>(scratchTemplate());
+    }
+    QString source = path;
+    if (copies_->isValid()) {
+        const QString copy = copies_->filePath(QStringLiteral("read-%1.ini").arg(++copyCount_));
+        QFile out(copy);
+        if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {
+            source = copy;
+        }
+    }
+    reader_ = std::make_unique<QSettings>(source, QSettings::IniFormat);
+    readerPath_ = path;
+    readerBytes_ = bytes;
     return *reader_;
 }
 
@@ -93,18 +125,6 @@ class SettingsLock {
     static constexpr int kPauseMicroseconds = 20000;
     int fd_ = -1;
 };
-
-// The scratch copies need no disk: the session's runtime folder or the shared memory folder where
-// there is one, so that the syncs QSettings makes on its own copy and lock cost nothing.
-QString scratchTemplate() {
-    for (const QString& folder : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
-        const QFileInfo info(folder);
-        if (!folder.isEmpty() && info.isDir() && info.isWritable()) {
-            return folder + QStringLiteral("/pemlyn-settings-XXXXXX");
-        }
-    }
-    return QDir::tempPath() + QStringLiteral("/pemlyn-settings-XXXXXX");
-}
 
 }  // namespace
 

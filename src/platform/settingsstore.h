@@ -2,11 +2,13 @@
 // The per-user settings store: one INI file per application, kept through QSettings.
 #include "core/ports.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
 
 class QSettings;
+class QTemporaryDir;
 
 namespace pemlyn {
 
@@ -35,8 +37,12 @@ class IniSettingsStore : public SettingsStore {
     QSettings& reader(const QString& path);
 
     QString fixedPath_;
-    // One reader for the run; it reads the file again whenever the file changed on disk.
+    // One reader for the run, over a private copy of the file's bytes; made again when they change.
     std::unique_ptr<QSettings> reader_;
+    QString readerPath_;
+    QByteArray readerBytes_;
+    std::unique_ptr<QTemporaryDir> copies_;
+    int copyCount_ = 0;
 };
 
 }  // namespace pemlyn
