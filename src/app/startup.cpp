@@ -6,6 +6,7 @@
 #include "state/commandline.h"
 #include "state/settings.h"
 #include "tagdb/starter.h"
+#include "ui/mainhandlers.h"
 
 #include <QDir>
 
@@ -70,6 +71,7 @@ void frmMain_Load(AppContext& app) {
     f.TrayIcon1.setText(QStringLiteral("Ostrel's Signature Generator"));
 
     LoadSettings(app);
+    frmMain_RestorePlace(app);
     if (!st.lastChangeTime.isValid()) {
         // No change known yet: "Variable" counts from this start.
         st.lastChangeTime = app.clock().now();

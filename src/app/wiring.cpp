@@ -68,6 +68,7 @@ void WireApplication(AppContext& app) {
     f.cmdDelete.onClick = [a] { cmdDelete_Click(*a); };
     f.cmdCancel.onClick = [a] { cmdCancel_Click(*a); };
     f.cmdVariable.onClick = [a] { cmdVariable_Click(*a); };
+    f.cmnuUndoDelete.onClick = [a] { cmnuUndoDelete_Click(*a); };
     // The count follows the text, whoever changed it, and the editor's state.
     f.txtTaglineEdit.onChange = [a] { ShowTagCount(*a); };
     QObject::connect(&f.txtTaglineEdit, &ControlState::changed, [a] { ShowTagCount(*a); });
@@ -92,10 +93,12 @@ void WireApplication(AppContext& app) {
         item->onClick = [button] { button->press(); };
     }
 
-    // The tray icon's menu.
+    // The tray icon's menu; its "Change Tag Now!" is in the context menu too.
     for (int index = 1; index <= 7; ++index) {
         f.IconFunction(index).onClick = [a, index] { IconFunction_Click(*a, index); };
     }
+    f.cmnuChangeTag.onClick = [a] { IconFunction_Click(*a, 2); };
+    f.cmnuFind.onClick = [a] { cmnuFind_Click(*a); };
 }
 
 void WireForm(AppContext& app, FrmWarn& form) {

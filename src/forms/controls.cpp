@@ -136,6 +136,19 @@ void StatusBarState::setPanel(int index, const QString& text) {
     }
 }
 
+void StatusBarState::showMessage(const QString& text) {
+    message_ = text;
+    ++messageCount_;
+    notify();
+}
+
+void StatusBarState::clearMessage() {
+    if (!message_.isEmpty()) {
+        message_.clear();
+        notify();
+    }
+}
+
 FormState::FormState(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
 
 void FormState::setCaption(const QString& caption) {

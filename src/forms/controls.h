@@ -158,8 +158,17 @@ class StatusBarState : public ControlState {
     const QString& panel(int index) const;
     void setPanel(int index, const QString& text);
 
+    // A short note across the whole bar for a few seconds, over the panels: what a command wrote.
+    // The window clears it when its time is up; every note starts its time anew, the same text too.
+    const QString& message() const { return message_; }
+    int messageCount() const { return messageCount_; }
+    void showMessage(const QString& text);
+    void clearMessage();
+
   private:
     std::vector<QString> panels_;
+    QString message_;
+    int messageCount_ = 0;
 };
 
 // Placement and state of a window, in twips where the window system would give twips.

@@ -1,5 +1,9 @@
 #include "forms/frmmain.h"
 
+#include "forms/design.h"
+
+#include <algorithm>
+
 namespace pemlyn {
 
 FrmMain::FrmMain(QObject* parent)
@@ -54,7 +58,13 @@ FrmMain::FrmMain(QObject* parent)
       cmnuDisplay(cmnuContext.add(QStringLiteral("cmnuDisplay"), QStringLiteral("Display Draft"))),
       cmnuSave(cmnuContext.add(QStringLiteral("cmnuSave"), QStringLiteral("Save Sig"))),
       cmnuClear(cmnuContext.add(QStringLiteral("cmnuClear"), QStringLiteral("Clear Editor"))),
-      cmnuTimer(cmnuContext.add(QStringLiteral("cmnuTimer"), QStringLiteral("Start/Stop Timer"))) {
+      cmnuTimer(cmnuContext.add(QStringLiteral("cmnuTimer"), QStringLiteral("Start/Stop Timer"))),
+      cmnuChangeTag(cmnuContext.add(QStringLiteral("cmnuChangeTag"), QStringLiteral("Change Tag Now!"))),
+      cmnuBar1(cmnuContext.add(QStringLiteral("cmnuBar1"), QStringLiteral("-"))),
+      cmnuFind(cmnuContext.add(QStringLiteral("cmnuFind"), QStringLiteral("Find Tagline...\tCtrl+F"))),
+      cmnuUndoDelete(cmnuContext.add(QStringLiteral("cmnuUndoDelete"), QStringLiteral("Undo Delete"))),
+      clientWidth_(design::frmMainClient.width),
+      clientHeight_(design::frmMainClient.height) {
     setCaption(QStringLiteral("Ostrel's Signature Generator"));
 
     const char* holder[] = {"Restore", "Change Tag Now!", "-", "Status", "About", "-", "Exit"};
@@ -80,6 +90,7 @@ FrmMain::FrmMain(QObject* parent)
     cmdVariable.setCaption(QStringLiteral("&Save"));
     cmdDelete.setCaption(QStringLiteral("&Delete"));
     lblTagCount.setVisible(false);
+    txtFind.setVisible(false);
     tmrMain.setEnabled(false);
     tmrMain.setInterval(65000);
     mnuSetupStatic.setChecked(true);
@@ -112,6 +123,16 @@ FrmMain::FrmMain(QObject* parent)
     }
 }
 
+void FrmMain::setClientSize(double widthTwips, double heightTwips) {
+    const double width = std::max(widthTwips, design::frmMainClient.width);
+    const double height = std::max(heightTwips, design::frmMainClient.height);
+    if (width != clientWidth_ || height != clientHeight_) {
+        clientWidth_ = width;
+        clientHeight_ = height;
+        emit changed();
+    }
+}
+
 std::vector<ControlState*> FrmMain::controls() {
     return {&fraSigWithTag,
             &txtDisplay,
@@ -132,6 +153,7 @@ std::vector<ControlState*> FrmMain::controls() {
             &cmdVariable,
             &cmdDelete,
             &lblTagCount,
+            &txtFind,
             &sbTop,
             &sbMain,
             &tmrMain,

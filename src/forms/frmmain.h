@@ -37,6 +37,8 @@ class FrmMain : public FormState {
     ButtonState cmdDelete{QStringLiteral("cmdDelete")};
     // How many of the 255 characters the text being added or edited takes.
     LabelState lblTagCount{QStringLiteral("lblTagCount")};
+    // The find bar over the tagline list: its text is what is looked for; hidden until asked for.
+    TextBoxState txtFind{QStringLiteral("txtFind")};
 
     StatusBarState sbTop{QStringLiteral("sbTop"), 2};
     StatusBarState sbMain{QStringLiteral("sbMain"), 5};
@@ -106,15 +108,32 @@ class FrmMain : public FormState {
     MenuItemState& cmnuSave;
     MenuItemState& cmnuClear;
     MenuItemState& cmnuTimer;
+    // The tray's "Change Tag Now!", also where the mouse is.
+    MenuItemState& cmnuChangeTag;
+    MenuItemState& cmnuBar1;
+    // The find bar over the tagline list (also Ctrl+F).
+    MenuItemState& cmnuFind;
+    // The tagline deleted last in this run comes back (also Ctrl+Z in the tagline list).
+    MenuItemState& cmnuUndoDelete;
 
     // The tray menu's control array, indexes 1 to 7.
     MenuItemState& IconFunction(int index) { return *mnuHolder.items().at(static_cast<size_t>(index - 1)); }
+
+    // The client area in twips: the designed size, or larger where the user made the window larger;
+    // never smaller. The window follows it, and reports the user's resizing here.
+    double clientWidth() const { return clientWidth_; }
+    double clientHeight() const { return clientHeight_; }
+    void setClientSize(double widthTwips, double heightTwips);
 
     // Whether the tagline editor's cmdVariable was enabled when the demonstration started.
     bool savedVariableEnabled = false;
 
     // Every control, for the bindings and for lookups by name in tests.
     std::vector<ControlState*> controls();
+
+  private:
+    double clientWidth_;
+    double clientHeight_;
 };
 
 }  // namespace pemlyn

@@ -14,6 +14,17 @@ const QString kInstructions = QStringLiteral(
     "Use your mouse to highlight the signature part of the file you just opened. If your file did not "
     "include a tagline, then select the entire file. ");
 
+// The whole file less its own last line break, which is not part of the body: the tagline goes on
+// the next line.
+void selectWholeBody(FrmSig& form) {
+    const QString& text = form.txtBox.text();
+    qsizetype length = text.size();
+    while (length > 0 && (text.at(length - 1) == u'\n' || text.at(length - 1) == u'\r')) {
+        --length;
+    }
+    form.txtBox.setSelection(0, static_cast<int>(length));
+}
+
 }  // namespace
 
 void cmdSig_Click(AppContext& app, FrmSig& form, int index) {
@@ -23,6 +34,11 @@ void cmdSig_Click(AppContext& app, FrmSig& form, int index) {
     }
     switch (index) {
         case 0:  // Done
+            // Nothing marked would make a body of nothing, and the next save would leave the
+            // user's text out of the file: Done (or Enter) at once keeps the whole file instead.
+            if (form.txtBox.selLength() == 0) {
+                selectWholeBody(form);
+            }
             app.gSig.Signature.clear();
             app.gSig.Signature = form.txtBox.selText();
             app.state.gDialogResult = 1;
@@ -52,13 +68,7 @@ void frmSig_Load(AppContext& app, FrmSig& form) {
 QString frmSig_Unattended(AppContext& app, FrmSig& form) {
     // Nobody can mark the signature part: the whole file is kept, so that nothing of the user's
     // signature is lost (an old tagline in it stays too, until the part is chosen with a display).
-    // The file's own last line break is not part of it: the tagline goes on the next line.
-    const QString& text = form.txtBox.text();
-    qsizetype length = text.size();
-    while (length > 0 && (text.at(length - 1) == u'\n' || text.at(length - 1) == u'\r')) {
-        --length;
-    }
-    form.txtBox.setSelection(0, static_cast<int>(length));
+    selectWholeBody(form);
     cmdSig_Click(app, form, 0);
     return QStringLiteral("all of ") + app.gSig.SigFileName +
            QStringLiteral(

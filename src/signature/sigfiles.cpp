@@ -200,6 +200,7 @@ void cSig::SaveSig() {
             body->commit();
         }
         WriteCacheFile(st.gTagCachePath, Tag);
+        form.sbTop.showMessage(QStringLiteral("Signature saved to ") + SigFileName);
         if (signature.becameUtf8) {
             // Said once: from now on the file reads as UTF-8.
             app_.dialogs().MsgBox(

@@ -18,6 +18,17 @@ constexpr int16_t False = 0;
 // The signature file's line breaks when the settings say nothing: the platform's own.
 constexpr int16_t kDefaultWindowsLineEndings = False;
 
+// Where the main window stood and the size of its client area, in twips; empty (width 0) when no
+// shown window has been kept yet.
+struct WindowPlace {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    bool operator==(const WindowPlace&) const = default;
+};
+
 struct AppState {
     SequencerMode gSequencer;
     FrequencyMode gFrequency;
@@ -50,6 +61,8 @@ struct AppState {
     // The modes the demonstration replaced, given back when it ends; empty while none runs.
     SequencerMode demoSavedSequencer;
     FrequencyMode demoSavedFrequency;
+    // The main window's place and size as the settings kept them; a shown window keeps its own.
+    WindowPlace mainWindowPlace;
 
     // The stored flags by what they mean. Alert, Terminate and Spawn switch their behaviour on with
     // 0 (any other value is off); NoTag switches the tagline function on with any value but 0.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pemlyn {
 
@@ -47,7 +48,20 @@ class cSig {
     void PasteTag();
     void SaveTagEdits();
     // False when the list's text is not stored: nothing was deleted, and the box has been shown.
+    // A deleted tagline is kept for UndoDelete until the program ends.
     bool DeleteTag();
+    // Whether a tagline deleted in this run from the open database can be brought back.
+    bool CanUndoDelete() const;
+    // Adds the tagline deleted last from the open database again (it gets a new number) and says
+    // which; empty when there is none. Deletes are undone last first, one a call. A text stored again
+    // meanwhile is not added twice (`storedAgain`). A refusal of the database is thrown and the
+    // tagline stays waiting. Works on a copy of the table recordset, so that a pending new record
+    // stays pending.
+    struct UndoneDelete {
+        QString text;
+        bool storedAgain = false;
+    };
+    std::optional<UndoneDelete> UndoDelete();
 
     // The stored text of another record that the text would duplicate (letter case ignored), or
     // empty; the record being edited does not count. Works on a copy, so that a pending new
@@ -82,6 +96,13 @@ class cSig {
     // The stored text of the record PasteTag located: the text, not the record's place, so that
     // SaveTagEdits finds it whatever moved the recordset in between.
     QString PastedTag;
+
+    // The taglines deleted in this run, last on top, each with the database it was deleted from.
+    struct DeletedTag {
+        QString database;
+        QString text;
+    };
+    std::vector<DeletedTag> DeletedTags;
 };
 
 }  // namespace pemlyn

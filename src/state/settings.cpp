@@ -314,6 +314,34 @@ void loadDatabase(AppContext& app, const StoredText& stored) {
     }
 }
 
+void loadWindowPlace(AppContext& app, const StoredText& stored) {
+    const QStringList parts = stored.read().split(u' ', Qt::SkipEmptyParts);
+    WindowPlace place;
+    bool ok = parts.size() == 4;
+    double* fields[] = {&place.left, &place.top, &place.width, &place.height};
+    for (qsizetype i = 0; ok && i < 4; ++i) {
+        *fields[i] = parts[i].toDouble(&ok);
+        ok = ok && std::isfinite(*fields[i]) && std::abs(*fields[i]) < 1e7;
+    }
+    // Anything else is damage: the window opens as it would the first time.
+    app.state.mainWindowPlace = ok && !place.isEmpty() ? place : WindowPlace{};
+}
+
+QString saveWindowPlace(const AppContext& app) {
+    const FrmMain& f = app.frmMain;
+    const WindowPlace place = f.hasBeenShown()
+                                  ? WindowPlace{f.left(), f.top(), f.clientWidth(), f.clientHeight()}
+                                  : app.state.mainWindowPlace;
+    if (place.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(std::lround(place.left))
+        .arg(std::lround(place.top))
+        .arg(std::lround(place.width))
+        .arg(std::lround(place.height));
+}
+
 // One stored setting: its key, where LoadSettings reads it, its default on reading, and how its text
 // becomes state and back. A default `inProgramDir` is a file name in the program directory.
 struct SettingRow {
@@ -365,6 +393,10 @@ const SettingRow kSettings[] = {
          const QDateTime& t = app.state.lastChangeTime;
          return t.isValid() ? t.toUTC().toString(Qt::ISODate) : QString();
      }},
+    // Not one of the classic keys: the main window's place and the size of its client area, in
+    // twips ("left top width height"), as a shown window last had them. A run that showed no window
+    // keeps what was there.
+    {"MainWindow", 15, "",            false, loadWindowPlace, saveWindowPlace},
 };
 // clang-format on
 
@@ -399,23 +431,33 @@ std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app) {
     return values;
 }
 
-void SaveSettings(AppContext& app) {
-    SaveSettingValues(app, StoredSettings(app));
+bool SaveSettings(AppContext& app) {
+    return SaveSettingValues(app, StoredSettings(app));
 }
 
-void SaveSettingValues(AppContext& app, const std::vector<std::pair<QString, QString>>& values) {
+bool SaveSettingValues(AppContext& app, const std::vector<std::pair<QString, QString>>& values) {
     try {
         app.settings().SaveSection(kApp, kSection, values);
+        return true;
     } catch (const PemlynError& e) {
         // Said once, not for each key: the user must know that the settings were not kept.
         app.dialogs().MsgBox(QStringLiteral("Your settings could not be saved: ") + e.description() + u'.',
                              mb::Critical, QStringLiteral("Pemlyn Error # ") + QString::number(e.number()));
+        return false;
     }
 }
 
 void mnuFileSaveSettings_Click(AppContext& app) {
-    SaveSettings(app);
+    const bool kept = SaveSettings(app);
+    StatusBarState& bar = app.frmMain.sbTop;
+    const int notes = bar.messageCount();
     app.gSig.SaveSig();
+    if (kept) {
+        // One note for both: the signature's own would hide that the settings were kept.
+        bar.showMessage(bar.messageCount() != notes
+                            ? QStringLiteral("Settings saved; signature saved to ") + app.gSig.SigFileName
+                            : QStringLiteral("Settings saved"));
+    }
 }
 
 }  // namespace pemlyn

@@ -17,12 +17,12 @@ class AppContext;
 // reads as the default too. Shows nothing, never fails.
 void LoadSettings(AppContext& app);
 // Writes the keys from the state, one write each. When the store cannot be written, stops and
-// says so in one box; never fails.
-void SaveSettings(AppContext& app);
+// says so in one box; never fails. True when they were written.
+bool SaveSettings(AppContext& app);
 // Every key and its text as SaveSettings writes them, in its order.
 std::vector<std::pair<QString, QString>> StoredSettings(const AppContext& app);
 // Writes these keys, as SaveSettings writes all of them (one box when the store cannot be written).
-void SaveSettingValues(AppContext& app, const std::vector<std::pair<QString, QString>>& values);
+bool SaveSettingValues(AppContext& app, const std::vector<std::pair<QString, QString>>& values);
 // File menu "Save Settings": the settings, then the signature.
 void mnuFileSaveSettings_Click(AppContext& app);
 

@@ -3,6 +3,8 @@
 #include "state/csig.h"
 #include "tagdb/repair.h"
 
+#include <algorithm>
+
 namespace pemlyn {
 
 using engine::deref;
@@ -105,9 +107,35 @@ bool cSig::DeleteTag() {
         form.cmdVariable.setEnabled(false);
         return false;
     }
+    const QString stored = rs->Value(kTagText).toString();
     rs->Delete();
+    DeletedTags.push_back({DBFileName, stored});
     form.dtaTagline.Refresh();
     return true;
+}
+
+bool cSig::CanUndoDelete() const {
+    if (DBIsOpen == 0 || !TaglineRS) {
+        return false;
+    }
+    return std::ranges::any_of(DeletedTags, [this](const DeletedTag& d) { return d.database == DBFileName; });
+}
+
+std::optional<cSig::UndoneDelete> cSig::UndoDelete() {
+    if (DBIsOpen == 0 || !TaglineRS) {
+        return std::nullopt;
+    }
+    // The last one deleted from this database; those of other databases wait for theirs.
+    const auto last = std::find_if(DeletedTags.rbegin(), DeletedTags.rend(),
+                                   [this](const DeletedTag& d) { return d.database == DBFileName; });
+    if (last == DeletedTags.rend()) {
+        return std::nullopt;
+    }
+    const QString text = last->text;
+    const bool added = TaglineRS->Clone()->AddText(kTagText, text);
+    // Added, or there again: no longer waiting either way.
+    DeletedTags.erase(std::next(last).base());
+    return UndoneDelete{text, !added};
 }
 
 }  // namespace pemlyn

@@ -77,6 +77,9 @@ void mnuDBCreate_Click(AppContext& app) {
     app.gSig.CloseDB();
     app.gSig.CreateDB(path);
     app.gSig.OpenDB(path);
+    if (app.gSig.DBIsOpen != 0 && app.gSig.DBFileName == path) {
+        app.frmMain.sbTop.showMessage(QStringLiteral("Database created: ") + path);
+    }
 }
 
 void mnuDBSaveAs_Click(AppContext& app) {
@@ -120,6 +123,9 @@ void mnuDBSaveAs_Click(AppContext& app) {
         return;
     }
     sig.OpenDB(target);
+    if (sig.DBIsOpen != 0 && sig.DBFileName == target) {
+        app.frmMain.sbTop.showMessage(QStringLiteral("Database copied to ") + target);
+    }
 }
 
 void mnuDBSort_Click(AppContext& app) {

@@ -108,6 +108,7 @@ void saveTag(AppContext& app) {
         app.gSig.SaveNewTag();
         f.dtaTagline.Refresh();
         f.txtTaglineEdit.setText(QStringLiteral("Tagline saved, click the '>|' button above to see it"));
+        f.sbTop.showMessage(QStringLiteral("Tagline added"));
         toRest(f);
     } catch (const PemlynError&) {
         reportRefusedTag(app);
@@ -122,6 +123,7 @@ void deleteTag(AppContext& app) {
             return;  // not stored: reported, and only "&Cancel" leads on
         }
         f.txtTaglineEdit.setText(QStringLiteral("Tagline deleted!"));
+        f.sbTop.showMessage(QStringLiteral("Tagline deleted: Ctrl+Z in the tagline list brings it back"));
         toRest(f);
     } catch (const PemlynError& e) {
         reportFailure(app, e);
@@ -137,6 +139,7 @@ void saveEdits(AppContext& app) {
         }
         app.gSig.SaveTagEdits();
         f.txtTaglineEdit.setText(QStringLiteral("Edits to the tagline have been saved"));
+        f.sbTop.showMessage(QStringLiteral("Tagline changed"));
         toRest(f);
     } catch (const PemlynError& e) {
         // The stored tagline is as it was.
@@ -239,6 +242,28 @@ void cmdVariable_Click(AppContext& app) {
         return;
     }
     action(app);
+}
+
+void cmnuUndoDelete_Click(AppContext& app) {
+    FrmMain& f = app.frmMain;
+    if (!app.gSig.CanUndoDelete()) {
+        return;  // Ctrl+Z with nothing deleted: nothing to say
+    }
+    try {
+        if (const std::optional<cSig::UndoneDelete> undone = app.gSig.UndoDelete()) {
+            if (undone->storedAgain) {
+                // Added again by hand since: the list shows the one stored.
+                app.dialogs().MsgBox(QStringLiteral("That tagline is already in the database."),
+                                     mb::Exclamation, QStringLiteral("Tagline Already Stored"));
+            } else {
+                f.dtaTagline.Refresh();
+                f.sbTop.showMessage(QStringLiteral("Tagline brought back"));
+            }
+            f.dtaTagline.MoveTo(undone->text);
+        }
+    } catch (const PemlynError& e) {
+        reportFailure(app, e);
+    }
 }
 
 void ShowTagCount(AppContext& app) {

@@ -2,6 +2,8 @@
 
 #include "ui/statuslogic.h"
 
+#include <algorithm>
+
 namespace pemlyn {
 
 namespace {
@@ -27,6 +29,28 @@ void frmMain_Resize(AppContext& app) {
         return;  // no way back from hiding: stay minimised in the task bar
     }
     form.setVisible(false);
+}
+
+void frmMain_RestorePlace(AppContext& app) {
+    FrmMain& f = app.frmMain;
+    const WindowPlace& kept = app.state.mainWindowPlace;
+    if (kept.isEmpty()) {
+        return;
+    }
+    const double screenWidth = app.screen().widthTwips();
+    const double screenHeight = app.screen().heightTwips();
+    // The border, title bar and menu bar around the client area, as the window has them now.
+    const double aroundWidth = std::max(0.0, f.width() - f.clientWidth());
+    const double aroundHeight = std::max(0.0, f.height() - f.clientHeight());
+    f.setClientSize(std::min(kept.width, screenWidth - aroundWidth),
+                    std::min(kept.height, screenHeight - aroundHeight));
+    const double width = f.clientWidth() + aroundWidth;
+    const double height = f.clientHeight() + aroundHeight;
+    const bool fits = kept.left >= 0 && kept.top >= 0 && kept.left + width <= screenWidth &&
+                      kept.top + height <= screenHeight;
+    // A place off the screen (a smaller screen, or one no longer there): centred, as at a first start.
+    f.setTop(fits ? kept.top : screenHeight / 2.0 - height / 2.0);
+    f.setLeft(fits ? kept.left : screenWidth / 2.0 - width / 2.0);
 }
 
 void TrayIcon1_Restore(AppContext& app) {
@@ -66,8 +90,18 @@ void IconFunction_Click(AppContext& app, int index) {
 
 void txtDisplay_MouseDown(AppContext& app, int button) {
     if (button == 2) {
+        app.frmMain.cmnuUndoDelete.setEnabled(app.gSig.CanUndoDelete());
         app.dialogs().PopupMenu(app.frmMain.cmnuContext, kPopupStyle);
     }
+}
+
+void cmnuFind_Click(AppContext& app) {
+    FrmMain& f = app.frmMain;
+    if (!f.dbcTagline.enabled()) {
+        return;
+    }
+    f.txtFind.setVisible(true);
+    f.txtFind.SetFocus();
 }
 
 void mnuHelpWhatThis_Click(AppContext& app) {

@@ -6,6 +6,7 @@
 #include "widgets/classicfont.h"
 #include "widgets/classicwidgets.h"
 #include "widgets/designcolour.h"
+#include "widgets/findbar.h"
 #include "widgets/helpwindow.h"
 #include "widgets/pictures.h"
 #include "widgets/statusbarwidget.h"
@@ -13,9 +14,11 @@
 #include "widgets/twips.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -55,7 +58,7 @@ void setHelpTopic(QWidget* widget, const ControlState& state) {
 MainWindow::MainWindow(AppContext& app, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                              Qt::WindowCloseButtonHint),
       app_(app) {
     initPemlynResources();
     setObjectName(app.frmMain.name());
@@ -73,15 +76,21 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("clientArea"));
-    client_->setFixedSize(
-        twipsRect(0, 0, design::frmMainClient.width, design::frmMainClient.height, client_).size());
+    designClient_ =
+        twipsRect(0, 0, design::frmMainClient.width, design::frmMainClient.height, client_).size();
+    client_->setMinimumSize(designClient_);
     setCentralWidget(client_);
     buildControls();
+    anchorControls();
 
-    // Fixed single border: the window is exactly the menu bar and the client area. Sized now, so
-    // that the load can centre it before it is first shown.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The menu bar and the client area at its designed size, and never smaller. Sized now, so that
+    // the load can centre it before it is first shown.
+    const QSize designed(designClient_.width(), menuBar()->sizeHint().height() + designClient_.height());
+    setMinimumSize(designed);
+    resize(designed);
     layout()->activate();
+    client_->installEventFilter(this);
+    connect(&f, &FormState::changed, this, &MainWindow::followClientSize);
 
     buildTray();
     buildKeys();
@@ -95,6 +104,20 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
 void MainWindow::buildKeys() {
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(f10, &QShortcut::activated, this, &MainWindow::enterMenuBar);
+    taglines_->lineEdit()->installEventFilter(this);
+    // Finding a tagline: Ctrl+F opens the bar (as the context menu's item does), F3 and Shift+F3
+    // go on from anywhere in the window.
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] { app_.frmMain.cmnuFind.press(); });
+    for (const bool forward : {true, false}) {
+        auto* again =
+            new QShortcut(forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
+        connect(again, &QShortcut::activated, this, [this, forward] {
+            if (app_.frmMain.dbcTagline.enabled()) {
+                findBar_->findAgain(forward);
+            }
+        });
+    }
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { ShowControlHelp(app_, focusedHelpTopic()); });
 }
@@ -120,6 +143,20 @@ int MainWindow::focusedHelpTopic() const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) {
+        relayout();
+        reportClientSize();
+        return false;
+    }
+    // Ctrl+Z in the tagline list: the typing first, as in any text; then the last delete.
+    if (taglines_ && watched == taglines_->lineEdit() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo) &&
+        !taglines_->lineEdit()->isUndoAvailable()) {
+        if (app_.frmMain.dbcTagline.enabled()) {
+            app_.frmMain.cmnuUndoDelete.press();
+        }
+        return true;
+    }
     auto* menu = qobject_cast<QMenu*>(watched);
     if (menu && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
@@ -235,6 +272,9 @@ void MainWindow::buildControls() {
     button(database, f.cmdCancel, 3600, 1365, 960, 300);
     button(database, f.cmdVariable, 4785, 1365, 960, 300);
     button(database, f.cmdDelete, 5940, 1365, 960, 300);
+    // Over the top of the editor box, right under the list, while it is open.
+    findBar_ = new FindBar(app_, taglines_, database);
+    findBar_->setGeometry(twipsRect(75, 600, 6900, 360, findBar_));
     {
         // On the frame's top edge, across from its caption, like a second caption.
         auto* count = new QLabel(database);
@@ -277,6 +317,127 @@ void MainWindow::buildControls() {
 
     // The window opens ready for typing the signature body.
     signatureEditor->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::anchorControls() {
+    using A = Anchor;
+    // How each control follows a larger client area: the two signature boxes share the extra height,
+    // the frames and boxes take the extra width, the buttons keep their places across their frames,
+    // the tagline frame and the status bars move down.
+    // clang-format off
+    const struct {
+        const char* name;
+        A::Across across;
+        A::Down move;
+        A::Down grow;
+    } rules[] = {
+        {"fraSigWithTag",       A::Stretch, A::None,  A::Upper},
+        {"txtDisplay",          A::Stretch, A::None,  A::Upper},
+        {"cmdReload",           A::Spread,  A::Upper, A::None},
+        {"cmdSignatureDisplay", A::Spread,  A::Upper, A::None},
+        {"cmdSaveSig",          A::Spread,  A::Upper, A::None},
+        {"cmdSignatureClear",   A::Spread,  A::Upper, A::None},
+        {"cmdTimer",            A::Spread,  A::Upper, A::None},
+        {"fraSignatureName",    A::Stretch, A::Upper, A::Lower},
+        {"txtSignatureEditor",  A::Stretch, A::None,  A::Lower},
+        {"fraTaglineDB",        A::Stretch, A::All,   A::None},
+        {"dbcTagline",          A::Stretch, A::None,  A::None},
+        {"txtTaglineEdit",      A::Stretch, A::None,  A::None},
+        {"findBar",             A::Stretch, A::None,  A::None},
+        {"dtaTagline",          A::Spread,  A::None,  A::None},
+        {"cmdAdd",              A::Spread,  A::None,  A::None},
+        {"cmdEdit",             A::Spread,  A::None,  A::None},
+        {"cmdCancel",           A::Spread,  A::None,  A::None},
+        {"cmdVariable",         A::Spread,  A::None,  A::None},
+        {"cmdDelete",           A::Spread,  A::None,  A::None},
+        {"lblTagCount",         A::Right,   A::None,  A::None},
+        {"sbTop",               A::Stretch, A::All,   A::None},
+        {"sbMain",              A::Stretch, A::All,   A::None},
+    };
+    // clang-format on
+    for (const auto& rule : rules) {
+        auto* widget = client_->findChild<QWidget*>(QLatin1String(rule.name));
+        Q_ASSERT(widget);
+        anchors_.push_back(
+            {widget, widget->geometry(), widget->parentWidget()->width(), rule.across, rule.move, rule.grow});
+    }
+}
+
+void MainWindow::relayout() {
+    // The extra room beyond the design; at the designed size every control stands where it was placed.
+    const int dx = std::max(0, client_->width() - designClient_.width());
+    const int dy = std::max(0, client_->height() - designClient_.height());
+    auto share = [dy](Anchor::Down part) {
+        switch (part) {
+            case Anchor::None:
+                return 0;
+            case Anchor::Upper:
+                return dy / 2;
+            case Anchor::Lower:
+                return dy - dy / 2;
+            case Anchor::All:
+                return dy;
+        }
+        return 0;
+    };
+    for (const Anchor& a : anchors_) {
+        QRect r = a.design;
+        switch (a.across) {
+            case Anchor::Stretch:
+                r.setWidth(r.width() + dx);
+                break;
+            case Anchor::Spread:
+                // Its middle at the same fraction of the frame's width as designed.
+                r.translate(static_cast<int>(std::lround(dx * (r.left() + r.width() / 2.0) / a.frameWidth)),
+                            0);
+                break;
+            case Anchor::Right:
+                r.translate(dx, 0);
+                break;
+        }
+        r.translate(0, share(a.move));
+        r.setHeight(r.height() + share(a.grow));
+        a.widget->setGeometry(r);
+    }
+}
+
+QSize MainWindow::clientSizeFor(const FrmMain& f) const {
+    // The designed size in twips is the designed size in pixels, whatever the rounding.
+    const int width = f.clientWidth() <= design::frmMainClient.width
+                          ? designClient_.width()
+                          : twipsToPixelsX(f.clientWidth(), client_);
+    const int height = f.clientHeight() <= design::frmMainClient.height
+                           ? designClient_.height()
+                           : twipsToPixelsY(f.clientHeight(), client_);
+    return QSize(std::max(width, designClient_.width()), std::max(height, designClient_.height()));
+}
+
+void MainWindow::followClientSize() {
+    if (followingUser_) {
+        return;
+    }
+    const QSize want = clientSizeFor(app_.frmMain);
+    if (want != client_->size()) {
+        resize(size() + (want - client_->size()));
+        // A window not yet shown lays its parts out when it is.
+        if (!isVisible()) {
+            client_->resize(want);
+        }
+    }
+}
+
+void MainWindow::reportClientSize() {
+    FrmMain& f = app_.frmMain;
+    if (clientSizeFor(f) == client_->size()) {
+        return;
+    }
+    const QSize size = client_->size();
+    followingUser_ = true;
+    f.setClientSize(size.width() <= designClient_.width() ? design::frmMainClient.width
+                                                          : pixelsToTwipsX(size.width(), client_),
+                    size.height() <= designClient_.height() ? design::frmMainClient.height
+                                                            : pixelsToTwipsY(size.height(), client_));
+    followingUser_ = false;
 }
 
 void MainWindow::buildTray() {

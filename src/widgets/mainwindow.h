@@ -5,11 +5,14 @@
 
 #include <QMainWindow>
 
+#include <vector>
+
 class QSystemTrayIcon;
 
 namespace pemlyn {
 
 class DataNavigator;
+class FindBar;
 class StatusBarWidget;
 class TaglineCombo;
 
@@ -25,13 +28,32 @@ class MainWindow : public QMainWindow {
     StatusBarWidget* mainStatusBar() const { return sbMain_; }
     DataNavigator* navigator() const { return navigator_; }
     TaglineCombo* taglineList() const { return taglines_; }
+    FindBar* findBar() const { return findBar_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // How a control follows a client area larger than designed.
+    struct Anchor {
+        enum Across { Stretch, Spread, Right };
+        enum Down { None, Upper, Lower, All };  // none, the upper or lower half of the extra height, all
+        QWidget* widget;
+        QRect design;
+        int frameWidth;  // the designed width of what holds it
+        Across across;
+        Down move;
+        Down grow;
+    };
+
     void buildControls();
+    void anchorControls();
+    void relayout();
+    // The client area's size in pixels for the form's size in twips; the user's resizing reported.
+    QSize clientSizeFor(const FrmMain& f) const;
+    void followClientSize();
+    void reportClientSize();
     void buildTray();
     void buildKeys();
     // F10: the first menu of the bar opens, and the arrow keys move through the bar.
@@ -44,10 +66,14 @@ class MainWindow : public QMainWindow {
     AppContext& app_;
     QString menuKeys_;  // the access keys of the menu bar's titles
     QWidget* client_ = nullptr;
+    QSize designClient_;
+    std::vector<Anchor> anchors_;
+    bool followingUser_ = false;
     StatusBarWidget* sbTop_ = nullptr;
     StatusBarWidget* sbMain_ = nullptr;
     DataNavigator* navigator_ = nullptr;
     TaglineCombo* taglines_ = nullptr;
+    FindBar* findBar_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
 };
 

@@ -44,13 +44,38 @@ StatusBarWidget::StatusBarWidget(StatusBarState& state, std::vector<StatusPanel>
     setObjectName(state.name());
     connect(&state, &ControlState::changed, this, [this] {
         syncEnabledVisible(this, *state_);
+        followNote();
         relayout();
         update();
     });
+    note_.setSingleShot(true);
+    connect(&note_, &QTimer::timeout, this, [this] {
+        if (state_) {
+            state_->clearMessage();
+        }
+    });
+    notesSeen_ = state.messageCount();
     connect(&clock_, &QTimer::timeout, this, &StatusBarWidget::updateClock);
     clock_.start(1000);
     updateClock();
     relayout();
+}
+
+void StatusBarWidget::followNote() {
+    if (!state_ || state_->messageCount() == notesSeen_) {
+        return;
+    }
+    notesSeen_ = state_->messageCount();
+    if (!state_->message().isEmpty()) {
+        note_.start(noteDuration_);
+    }
+}
+
+QString StatusBarWidget::shownNote() const {
+    if (!state_ || state_->message().isEmpty()) {
+        return {};
+    }
+    return fontMetrics().elidedText(state_->message(), Qt::ElideMiddle, width() - 2 * kTextMargin - 2);
 }
 
 QString StatusBarWidget::panelText(int index) const {
@@ -174,6 +199,9 @@ QString StatusBarWidget::shownText(int index) const {
 }
 
 QString StatusBarWidget::toolTipAt(const QPoint& point) const {
+    if (state_ && !state_->message().isEmpty()) {
+        return rect().contains(point) ? state_->message() : QString();
+    }
     for (int i = 1; i <= panelCount(); ++i) {
         if (panelRect(i).contains(point)) {
             return panels_[static_cast<size_t>(i - 1)].content == StatusPanel::Content::Text ? panelText(i)
@@ -206,6 +234,17 @@ bool StatusBarWidget::event(QEvent* event) {
 
 void StatusBarWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const QColor textColour =
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    if (const QString note = shownNote(); !note.isEmpty()) {
+        // One panel across the bar, as a status bar in its simple style shows a text.
+        const QRect whole(0, 2, width(), height() - 2);
+        qDrawShadePanel(&painter, whole, palette(), true, 1);
+        painter.setPen(textColour);
+        painter.drawText(whole.adjusted(kTextMargin, 1, -kTextMargin, -1), Qt::AlignLeft | Qt::AlignVCenter,
+                         note);
+        return;
+    }
     for (int i = 1; i <= panelCount(); ++i) {
         const StatusPanel& panel = panels_[static_cast<size_t>(i - 1)];
         const QRect rect = panelRect(i);

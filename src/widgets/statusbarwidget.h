@@ -50,6 +50,10 @@ class StatusBarWidget : public QWidget {
     // the file name stays; and the tooltip at a point: the whole text of the panel there.
     QString shownText(int index) const;
     QString toolTipAt(const QPoint& point) const;
+    // The state's note, shown across the bar instead of the panels until its time is up.
+    QString shownNote() const;
+    static constexpr int kNoteMilliseconds = 5000;
+    void setNoteDuration(int milliseconds) { noteDuration_ = milliseconds; }
 
   protected:
     bool event(QEvent* event) override;
@@ -58,6 +62,7 @@ class StatusBarWidget : public QWidget {
 
   private:
     void relayout();
+    void followNote();
     int contentsWidth(int index) const;
     // Where a panel's text stands.
     QRect textRect(int index) const;
@@ -69,6 +74,9 @@ class StatusBarWidget : public QWidget {
     QString dateText_;
     QString timeText_;
     QTimer clock_;
+    QTimer note_;
+    int noteDuration_ = kNoteMilliseconds;
+    int notesSeen_ = 0;
 };
 
 }  // namespace pemlyn

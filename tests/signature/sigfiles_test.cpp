@@ -225,15 +225,19 @@ TEST_F(SignatureFiles, DialogShowsTheWholeFileCentredAndDoneTakesTheSelection) {
     EXPECT_EQ(t->frmMain.sbTop.panel(1), QStringLiteral("Sig =  ") + sigPath);
 }
 
-TEST_F(SignatureFiles, DoneWithNothingSelectedEmptiesTheBody) {
-    writeBytes(sigPath, "Jane\r\n");
+TEST_F(SignatureFiles, DoneWithNothingMarkedKeepsTheWholeFileLessItsFinalBreaks) {
+    writeBytes(sigPath, "Jane\r\njane@example.org\r\n\r\n");
     t->gSig.Signature = QStringLiteral("old body");
     t->gSig.Tag = QStringLiteral("tag");
-    expectDialog([](FrmSig& form) { form.cmdSig[0].press(); });
+    // A caret without a mark, as a click in the box leaves it.
+    expectDialog([](FrmSig& form) {
+        form.txtBox.setSelection(3, 0);
+        form.cmdSig[0].press();
+    });
     t->gSig.StripSig();
-    EXPECT_EQ(t->gSig.Signature, QString());
-    EXPECT_EQ(t->frmMain.txtSignatureEditor.text(), QString());
-    EXPECT_EQ(t->frmMain.txtDisplay.text(), QStringLiteral("\r\ntag"));
+    EXPECT_EQ(t->gSig.Signature, QStringLiteral("Jane\r\njane@example.org"));
+    EXPECT_EQ(t->frmMain.txtSignatureEditor.text(), t->gSig.Signature);
+    EXPECT_EQ(t->frmMain.txtDisplay.text(), QStringLiteral("Jane\r\njane@example.org\r\ntag"));
 }
 
 TEST_F(SignatureFiles, CancelOrClosingTheDialogDecidesByTheLastAnswer) {

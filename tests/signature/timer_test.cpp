@@ -2,6 +2,8 @@
 // button.
 #include "timer_support.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace pemlyn::test {
@@ -367,7 +369,7 @@ TEST_F(RotationTimer, TheContextItemStartsTheTimerAfterAStaticLoad) {
     f.cmdTimer.setEnabled(false);
     f.mnuSetupStatic.press();
     t.dialogs.expectPopup(QStringLiteral("cmnuContext"), [this](MenuItemState& menu) {
-        ASSERT_EQ(menu.items().back(), &f.cmnuTimer);
+        ASSERT_NE(std::ranges::find(menu.items(), &f.cmnuTimer), menu.items().end());
         f.cmnuTimer.press();
     });
     f.txtDisplay.onMouseDown(2);

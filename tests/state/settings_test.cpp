@@ -126,14 +126,16 @@ TEST_F(Settings, LoadsAndSavesTheKeysInTheirOwnOrders) {
     RecordingStore recording(ts.store);
     t->ports.settings = &recording;
     LoadSettings(*t);
-    // The twelve classic keys, then the line endings and the moment of the last change.
-    EXPECT_EQ(recording.reads,
-              (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date", "Record", "Terminate",
-                           "Filename", "Alert", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime"}));
+    // The twelve classic keys, then the line endings, the moment of the last change and the main
+    // window's place.
+    EXPECT_EQ(recording.reads, (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date",
+                                            "Record", "Terminate", "Filename", "Alert", "Spawn", "Program",
+                                            "WindowsLineEndings", "LastChangeTime", "MainWindow"}));
     SaveSettings(*t);
-    EXPECT_EQ(recording.writes, (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer",
-                                             "Frequency", "Date", "DB", "Record", "Terminate", "Spawn",
-                                             "Program", "WindowsLineEndings", "LastChangeTime"}));
+    EXPECT_EQ(recording.writes,
+              (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date", "DB",
+                           "Record", "Terminate", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime",
+                           "MainWindow"}));
     EXPECT_EQ(recording.sectionWrites, 1) << "the keys are written together";
     // A stored date is read twice: once to see that it is there, once to use it.
     recording.reads.clear();
@@ -550,6 +552,43 @@ TEST_F(Settings, SettingsFileThatIsNoFileGivesDefaultsAndASaveSaysSo) {
         SaveSettings(*run);
         EXPECT_TRUE(run.dialogs.done());
     }
+}
+
+// The main window's place and client size: read when sound, kept as they were by a run that showed
+// no window, and taken from the window by one that did.
+TEST_F(Settings, MainWindowKeepsTheShownWindowsPlaceAndSize) {
+    const struct {
+        const char* stored;
+        WindowPlace loaded;
+        const char* saved;
+    } cases[] = {
+        {"1200 900 10980 8730", {1200, 900, 10980, 8730}, "1200 900 10980 8730"},
+        {" -300  40.6 7320 5820 ", {-300, 40.6, 7320, 5820}, "-300 41 7320 5820"},
+        {"", {}, ""},
+        {"junk", {}, ""},
+        {"1 2 3", {}, ""},
+        {"1 2 3 4 5", {}, ""},
+        {"1 2 0 5820", {}, ""},
+        {"1 2 7320 nan", {}, ""},
+        {"1 2 1e300 5820", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        put(QStringLiteral("MainWindow"), QString::fromLatin1(c.stored));
+        LoadSettings(*t);
+        EXPECT_EQ(s.mainWindowPlace, c.loaded);
+        SaveSettings(*t);
+        EXPECT_EQ(stored(QStringLiteral("MainWindow")), QString::fromLatin1(c.saved));
+    }
+    // Once the window has been shown, its own place and size are kept, hidden in the tray or not.
+    FrmMain& f = t->frmMain;
+    f.setVisible(true);
+    f.setLeft(2400.5);
+    f.setTop(1800);
+    f.setClientSize(10980, 8730);
+    f.setVisible(false);
+    SaveSettings(*t);
+    EXPECT_EQ(stored(QStringLiteral("MainWindow")), QStringLiteral("2401 1800 10980 8730"));
 }
 
 TEST_F(Settings, SaveSettingsMenuSavesSettingsThenTheSignature) {

@@ -65,6 +65,7 @@ TEST_F(SettingsFile, EveryKeySetIsWrittenAsBefore) {
     s.gSpawnProgram = SplitPath(QStringLiteral("/usr/bin/thunderbird"));
     s.gWindowsLineEndings = True;
     s.lastChangeTime = QDateTime(QDate(2026, 3, 14), QTime(8, 5), Qt::UTC);
+    s.mainWindowPlace = {1200, 900, 10980, 8730};
     SaveSettings(*t);
 
     const QByteArray written = readAll(ts.filePath());

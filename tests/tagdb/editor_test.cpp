@@ -393,3 +393,121 @@ TEST_F(TaglineEditor, WithoutADatabaseEveryCommandSaysSoAndTheProgramGoesOn) {
 
 }  // namespace
 }  // namespace pemlyn::test
+
+// ---- undoing deletes ----------------------------------------------------------------------------
+
+namespace pemlyn::test {
+namespace {
+
+class UndoDelete : public TaglineEditor {
+  protected:
+    void remove(const QString& text) {
+        f.cmdDelete.press();
+        f.dbcTagline.setText(text);
+        f.cmdVariable.press();
+        ASSERT_EQ(f.txtTaglineEdit.text(), QStringLiteral("Tagline deleted!"));
+    }
+    QStringList texts() {
+        QStringList out;
+        for (const QString& line : stored()) {
+            out << line.section(QLatin1Char(' '), 1);
+        }
+        return out;
+    }
+};
+
+TEST_F(UndoDelete, UndoesTheDeletesOfThisRunLastFirstEachUnderANewNumber) {
+    EXPECT_FALSE(t->gSig.CanUndoDelete());  // nothing deleted yet
+    remove(QStringLiteral("banana"));       // the list's text in another case: the stored text comes back
+    remove(QStringLiteral("Apple"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Cherry")});
+    EXPECT_TRUE(t->gSig.CanUndoDelete());
+
+    const struct {
+        const char* back;
+        QStringList stored;
+        bool moreToUndo;
+    } steps[] = {
+        {"Apple", {QStringLiteral("3 Cherry"), QStringLiteral("4 Apple")}, true},
+        {"Banana",
+         {QStringLiteral("3 Cherry"), QStringLiteral("4 Apple"), QStringLiteral("5 Banana")},
+         false},
+    };
+    for (const auto& step : steps) {
+        f.cmnuUndoDelete.press();
+        EXPECT_EQ(stored(), step.stored) << step.back;
+        // The list stands on the tagline that came back.
+        EXPECT_EQ(f.dbcTagline.text(), QString::fromLatin1(step.back));
+        EXPECT_EQ(t->gSig.CanUndoDelete(), step.moreToUndo) << step.back;
+    }
+    // Nothing left: pressing it anyway changes nothing and says nothing.
+    f.cmnuUndoDelete.press();
+    EXPECT_EQ(stored().size(), 3);
+    EXPECT_TRUE(t.dialogs.shown().empty());
+}
+
+TEST_F(UndoDelete, ATaglineAddedAgainMeanwhileIsNotStoredTwice) {
+    remove(QStringLiteral("Banana"));
+    add(QStringLiteral("BANANA"));
+    t.dialogs.expectMsgBox(QStringLiteral("That tagline is already in the database."), 48,
+                           QStringLiteral("Tagline Already Stored"));
+    f.cmnuUndoDelete.press();
+    EXPECT_EQ(texts(),
+              (QStringList{QStringLiteral("Apple"), QStringLiteral("Cherry"), QStringLiteral("BANANA")}));
+    EXPECT_EQ(f.dbcTagline.text(), QStringLiteral("BANANA"));
+    EXPECT_FALSE(t->gSig.CanUndoDelete());
+    EXPECT_TRUE(t.dialogs.done());
+}
+
+TEST_F(UndoDelete, EachDatabaseGetsBackOnlyItsOwnTaglines) {
+    remove(QStringLiteral("Cherry"));
+    const QString first = t->gSig.DBFileName;
+    open({QStringLiteral("Lemon"), QStringLiteral("Mango")});
+    EXPECT_FALSE(t->gSig.CanUndoDelete());
+    f.cmnuUndoDelete.press();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("Lemon"), QStringLiteral("Mango")}));
+    remove(QStringLiteral("Lemon"));
+
+    t->gSig.CloseDB();
+    t->gSig.OpenDB(first);
+    ASSERT_EQ(t->gSig.DBIsOpen, -1);
+    EXPECT_TRUE(t->gSig.CanUndoDelete());
+    f.cmnuUndoDelete.press();
+    EXPECT_EQ(texts(),
+              (QStringList{QStringLiteral("Apple"), QStringLiteral("Banana"), QStringLiteral("Cherry")}));
+    EXPECT_FALSE(t->gSig.CanUndoDelete());  // "Lemon" waits for its own database
+}
+
+TEST_F(UndoDelete, AnUndoWhileAddingKeepsTheTaglineBeingAdded) {
+    remove(QStringLiteral("Apple"));
+    f.cmdAdd.press();
+    f.txtTaglineEdit.setText(QStringLiteral("Damson"));
+    f.cmnuUndoDelete.press();
+    EXPECT_EQ(buttons(), (Buttons{false, true, QStringLiteral("Save Tag")}));
+    EXPECT_EQ(f.txtTaglineEdit.text(), QStringLiteral("Damson"));
+    f.cmdVariable.press();
+    EXPECT_EQ(f.txtTaglineEdit.text(), kSaved);
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("2 Banana"), QStringLiteral("3 Cherry"),
+                                     QStringLiteral("4 Apple"), QStringLiteral("5 Damson")}));
+}
+
+TEST_F(UndoDelete, TheContextItemIsEnabledOnlyWhileADeleteWaits) {
+    auto itemWhenShown = [this] {
+        bool enabled = false;
+        t.dialogs.expectPopup(QStringLiteral("cmnuContext"),
+                              [&](MenuItemState&) { enabled = f.cmnuUndoDelete.enabled(); });
+        f.txtDisplay.onMouseDown(2);
+        return enabled;
+    };
+    EXPECT_FALSE(itemWhenShown());
+    remove(QStringLiteral("Apple"));
+    EXPECT_TRUE(itemWhenShown());
+    // Without a database nothing can come back, and pressing it anyway says nothing.
+    t->gSig.CloseDB();
+    EXPECT_FALSE(itemWhenShown());
+    f.cmnuUndoDelete.press();
+    EXPECT_TRUE(t.dialogs.done());
+}
+
+}  // namespace
+}  // namespace pemlyn::test

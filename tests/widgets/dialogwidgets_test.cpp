@@ -337,15 +337,18 @@ TEST_F(SigWindow, KeyboardSelectionFromTheMiddle) {
     EXPECT_EQ(S(t->gSig.Signature), "12 High Street\r\n\r\n");
 }
 
-TEST_F(SigWindow, DoneWithNothingMarkedGivesAnEmptyBody) {
+TEST_F(SigWindow, EnterWithNothingMarkedKeepsTheWholeFile) {
     t->gSig.Signature = QStringLiteral("old body");
     whenShown([&] {
         QDialog* window = openWindow(QStringLiteral("frmSig"));
         ASSERT_NE(window, nullptr);
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSig0")), Qt::LeftButton);
+        auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("txtBox"));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
     });
     ShowFrmSig(*t);
-    EXPECT_EQ(S(t->gSig.Signature), "");
+    // The file less its final line break: the tagline goes on the next line.
+    EXPECT_EQ(S(t->gSig.Signature), "Jo Bloggs\r\n12 High Street\r\n\r\n-- Old tagline");
     EXPECT_EQ(t->state.gDialogResult, 1);
 }
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pemlyn::test {
 
 namespace {
@@ -35,6 +37,10 @@ void checkLevel(const QString& where, const QRect& area, int captionHeight, cons
         }
         QMargins allowed;
         bool onCaptionLine = false;
+        auto floats = [&overhangs](const QString& name) {
+            return std::ranges::any_of(overhangs,
+                                       [&](const Overhang& o) { return o.name == name && o.floats; });
+        };
         for (const Overhang& overhang : overhangs) {
             if (overhang.name == control.name) {
                 allowed = overhang.allowed;
@@ -53,7 +59,8 @@ void checkLevel(const QString& where, const QRect& area, int captionHeight, cons
                            .arg(name, describe(control.rect), where, describe(insideLine));
         }
         for (size_t j = i + 1; j < controls.size(); ++j) {
-            if (control.rect.intersects(controls[j].rect)) {
+            if (control.rect.intersects(controls[j].rect) && !floats(control.name) &&
+                !floats(controls[j].name)) {
                 *faults << QStringLiteral("%1 %2 overlaps %3 %4 in %5")
                                .arg(name, describe(control.rect), controls[j].name,
                                     describe(controls[j].rect), where);

@@ -33,6 +33,9 @@ struct Overhang {
     QMargins allowed;
     // Stands on its frame's caption line by design, cutting the line like a second caption.
     bool onCaptionLine = false;
+    // Lies over other controls by design while it is open (the find bar over the editor box); it
+    // must still lie inside its container.
+    bool floats = false;
 };
 
 // One line for each fault: a control outside its container, one that covers its frame's caption or

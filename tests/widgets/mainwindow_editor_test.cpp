@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+
 namespace pemlyn::test {
 namespace {
 
@@ -116,6 +118,58 @@ TEST_F(MainWindowEditor, TheMultiPurposeCaptionsFitTheButton) {
         EXPECT_LE(variable->fontMetrics().horizontalAdvance(caption) + 8, variable->width())
             << caption.toStdString();
     }
+}
+
+// Deleting, then Ctrl+Z in the list: the typing is undone first, as in any text, then the deletes,
+// the last first; the context menu's item does the same.
+TEST_F(MainWindowEditor, CtrlZInTheListAndTheContextItemBringDeletedTaglinesBack) {
+    loadAndShow({QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto deleteShown = [this](const QString& text) {
+        click(QStringLiteral("cmdDelete"));
+        typeInto(listEdit(), text);
+        click(QStringLiteral("cmdVariable"));
+        ASSERT_EQ(editor()->toPlainText(), QStringLiteral("Tagline deleted!"));
+    };
+    deleteShown(QStringLiteral("Bravo"));
+    deleteShown(QStringLiteral("Charlie"));
+    ASSERT_EQ(stored(), QStringList{QStringLiteral("Alpha")});
+
+    // A letter typed into the list is undone first; the next Ctrl+Z brings "Charlie" back.
+    listEdit()->setFocus();
+    listEdit()->end(false);
+    QTest::keyClick(listEdit(), Qt::Key_X);
+    const QString typed = listEdit()->text();
+    QTest::keyClick(listEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(listEdit()->text(), typed.chopped(1));
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("Alpha")});
+    QTest::keyClick(listEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Charlie")}));
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("Charlie"));
+    EXPECT_EQ(window->taglineList()->currentText(), QStringLiteral("Charlie"));
+    EXPECT_EQ(window->taglineList()->count(), 2);
+
+    // "Bravo" through the context menu of the draft box, as the mouse chooses it.
+    t.dialogs.expectPopup(QStringLiteral("cmnuContext"), [this](MenuItemState& menu) {
+        ASSERT_NE(std::ranges::find(menu.items(), &form().cmnuUndoDelete), menu.items().end());
+        EXPECT_EQ(form().cmnuUndoDelete.caption(), QStringLiteral("Undo Delete"));
+        EXPECT_TRUE(form().cmnuUndoDelete.enabled());
+        form().cmnuUndoDelete.press();
+    });
+    QWidget* draft = control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->viewport();
+    QTest::mousePress(draft, Qt::RightButton, {}, QPoint(20, 20));
+    QTest::mouseRelease(draft, Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(stored(),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")}));
+    EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("Bravo"));
+
+    // Nothing left to undo: Ctrl+Z changes nothing.
+    listEdit()->setFocus();
+    QTest::keyClick(listEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(stored().size(), 3);
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_TRUE(t.dialogs.shown().size() == 1u);  // the context menu, no box
 }
 
 }  // namespace

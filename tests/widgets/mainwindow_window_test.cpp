@@ -1,5 +1,6 @@
 // The main window bound to frmMain: controls at their places, clicks and typing both ways, menus,
 // the context menu, hiding to the tray and back, the tray menu, the help menu and the load.
+#include "layout_check.h"
 #include "mainwindow_support.h"
 #include "widgets/helpwindow.h"
 #include "widgets/statusbarwidget.h"
@@ -64,7 +65,7 @@ TEST_F(MainWindowControls, EveryControlSitsAtItsDesignedPlace) {
     }
 }
 
-TEST_F(MainWindowControls, FixedSizeWindowWithMinimiseButNoMaximise) {
+TEST_F(MainWindowControls, DesignedSizeNeverSmallerWithMinimiseButNoMaximise) {
     // Sized before it is first shown, so that the load can centre it.
     const QSize designed(window->clientArea()->width(),
                          window->menuBar()->sizeHint().height() + window->clientArea()->height());
@@ -74,7 +75,10 @@ TEST_F(MainWindowControls, FixedSizeWindowWithMinimiseButNoMaximise) {
     window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ostrel's Signature Generator"));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    // The user may make it larger, never smaller.
+    EXPECT_EQ(window->minimumSize(), designed);
+    EXPECT_GT(window->maximumSize().width(), designed.width());
+    EXPECT_GT(window->maximumSize().height(), designed.height());
     EXPECT_EQ(window->height(), window->menuBar()->height() + window->clientArea()->height());
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
@@ -229,6 +233,32 @@ TEST_F(MainWindowControls, StatusBarsShowThePanelsTheDateAndTheTime) {
     EXPECT_NEAR(main->panelRect(2).width(), main->panelRect(3).width(), 1);
     EXPECT_LE(main->panelRect(5).right(), main->width());
     EXPECT_GE(main->panelRect(5).right(), main->width() - 2);
+}
+
+// Save Sig clicked: the top bar says where the signature went, over its panels, for a few seconds.
+TEST_F(MainWindowTest, SaveSigShowsANoteInTheStatusBarForAFewSeconds) {
+    loadAndShow({QStringLiteral("Don't panic.")});
+    const QString sigFile = t.path(QStringLiteral("signature"));
+    t->gSig.SigFileName = sigFile;
+    t->state.gNeedSaveAs = 0;
+    form().sbTop.setPanel(1, QStringLiteral("Sig =  ") + sigFile);
+    StatusBarWidget* top = window->topStatusBar();
+    EXPECT_EQ(top->shownNote(), QString());
+    top->setNoteDuration(200);
+    QTest::mouseClick(control<QPushButton>(QStringLiteral("cmdSaveSig")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(sigFile));
+    const QString note = QStringLiteral("Signature saved to ") + sigFile;
+    EXPECT_EQ(top->shownNote(), note);
+    EXPECT_EQ(top->toolTipAt(top->panelRect(2).center()), note);
+    render(window.get(), QStringLiteral("frmMain-note"));
+    // The panels are as they were underneath, and come back when the time is up.
+    EXPECT_EQ(top->panelText(1), QStringLiteral("Sig =  ") + sigFile);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top->shownNote().isEmpty(); }, 3000));
+    EXPECT_TRUE(form().sbTop.message().isEmpty());
+    EXPECT_EQ(top->toolTipAt(top->panelRect(1).center()), QStringLiteral("Sig =  ") + sigFile);
+    EXPECT_EQ(StatusBarWidget::kNoteMilliseconds, 5000);
+    EXPECT_TRUE(t.dialogs.shown().empty());
 }
 
 TEST_F(MainWindowControls, TrayTipFollowsTheForm) {
@@ -406,20 +436,40 @@ TEST_F(MainWindowTest, ChangeTagNowChangesAndWritesTheTaglineAlsoWithStatic) {
     t->state.gNeedSaveAs = 0;
     t->state.gRecord = 2;
 
-    t.dialogs.expectPopup(QStringLiteral("mnuHolder"), [](MenuItemState& menu) {
-        EXPECT_EQ(menu.items()[1]->caption(), QStringLiteral("Change Tag Now!"));
-        menu.items()[1]->press();
-    });
-    emit window->trayIcon()->activated(QSystemTrayIcon::Context);
-
-    EXPECT_EQ(t->gSig.Tag, QStringLiteral("three"));
-    EXPECT_EQ(form().txtDisplay.text(), QStringLiteral("Jo\r\nthree"));
-    EXPECT_EQ(control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->toPlainText(),
-              QStringLiteral("Jo\nthree"));
-    QFile file(sigFile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("Jo\nthree\n"));
-    EXPECT_EQ(t->state.gRecord, 3);
+    // The tray menu's item, then the same command in the draft box's context menu.
+    const struct {
+        const char* route;
+        const char* tag;
+    } routes[] = {{"tray", "three"}, {"context", "four"}};
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        if (QLatin1String(r.route) == QLatin1String("tray")) {
+            t.dialogs.expectPopup(QStringLiteral("mnuHolder"), [](MenuItemState& menu) {
+                EXPECT_EQ(menu.items()[1]->caption(), QStringLiteral("Change Tag Now!"));
+                menu.items()[1]->press();
+            });
+            emit window->trayIcon()->activated(QSystemTrayIcon::Context);
+        } else {
+            t.dialogs.expectPopup(QStringLiteral("cmnuContext"), [this](MenuItemState& menu) {
+                ASSERT_NE(std::ranges::find(menu.items(), &form().cmnuChangeTag), menu.items().end());
+                EXPECT_EQ(form().cmnuChangeTag.caption(), QStringLiteral("Change Tag Now!"));
+                form().cmnuChangeTag.press();
+            });
+            QWidget* draft = control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->viewport();
+            QTest::mousePress(draft, Qt::RightButton, {}, QPoint(20, 20));
+            QTest::mouseRelease(draft, Qt::RightButton, {}, QPoint(20, 20));
+        }
+        const QString tag = QString::fromLatin1(r.tag);
+        EXPECT_EQ(t->gSig.Tag, tag);
+        EXPECT_EQ(form().txtDisplay.text(), QStringLiteral("Jo\r\n") + tag);
+        EXPECT_EQ(control<QPlainTextEdit>(QStringLiteral("txtDisplay"))->toPlainText(),
+                  QStringLiteral("Jo\n") + tag);
+        QFile file(sigFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("Jo\n") + tag.toLatin1() + '\n');
+    }
+    EXPECT_EQ(t->state.gRecord, 4);
+    EXPECT_TRUE(t.dialogs.done());
 }
 
 // ---- help menu --------------------------------------------------------------------------------
