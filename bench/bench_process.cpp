@@ -101,7 +101,15 @@ void BM_WindowlessUnload(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_WindowlessUnload)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Whole processes: the parent's own CPU time says nothing of them, so the clock on the wall decides
+// how many runs make the two seconds.
+BENCHMARK(BM_WindowlessUnload)
+    ->Arg(46)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 void BM_Fortune(benchmark::State& state) {
     const std::vector<std::string> argv = {"/usr/games/fortune"};
@@ -116,7 +124,7 @@ void BM_Fortune(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_Fortune)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Fortune)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // "pemlyn --import" of a 60 MB fortune file (a million sayings) into a database of 1 000: the time, and
 // the peak memory of the process, which the streamed reading keeps small whatever the file's size.
@@ -155,6 +163,6 @@ void BM_ImportLargeFortuneFile(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(QFileInfo(source).size()) / 1e6;
     state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
 }
-BENCHMARK(BM_ImportLargeFortuneFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportLargeFortuneFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -104,7 +104,30 @@ void BM_FindTypedTagline(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_FindTypedTagline)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindTypedTagline)->Arg(46)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Type-to-find in the open list: the first letters of a tagline, looked up as the list's keyboard
+// search does (starts with, letter case ignored, wrapping). Goal: at 100 000 within twice its time at
+// 1 000.
+void BM_TypeToFind(benchmark::State& state) {
+    DataControlState dta(QStringLiteral("dtaTagline"));
+    dta.setDatabaseName(databaseOf(state.range(0)));
+    dta.Refresh();
+    TaglineListModel model;
+    model.setSource(dta.Recordset());
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<int> pick(1, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const QString prefix = generatedTagline(pick(random)).left(6);
+        const auto found = model.match(model.index(static_cast<int>(state.range(0)) / 2), Qt::DisplayRole,
+                                       prefix, 1, Qt::MatchStartsWith | Qt::MatchWrap);
+        if (found.size() != 1) {
+            state.SkipWithError("no tagline starts with the first letters of a stored one");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TypeToFind)->Arg(46)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Scrolling the drop-down list from top to bottom: every row read once, block by block.
 void BM_ReadEveryRow(benchmark::State& state) {
@@ -122,9 +145,28 @@ void BM_ReadEveryRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadEveryRow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The time from process start to exit of `program` in `env`, or a negative time when it failed.
+double timeToExit(const QString& program, const QProcessEnvironment& env) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? seconds : -1;
+}
+
 // From process start to the main window's first paint, on a first run (no settings) over the
-// default database of n taglines, on the offscreen platform.
-void BM_MainWindowFirstPaint(benchmark::State& state) {
+// default database of n taglines, on the offscreen platform. Goal: 100 ms at 100 000 on an idle
+// machine, and within 1.6 times BM_FirstPaintMinimalWindow.
+void BM_FirstPaint(benchmark::State& state) {
     const QString home = homeOf(state.range(0));
     QTemporaryDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -133,32 +175,35 @@ void BM_MainWindowFirstPaint(benchmark::State& state) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("PEMLYN_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
     for (auto _ : state) {
-        QProcess pemlyn;
-        pemlyn.setProcessEnvironment(env);
-        pemlyn.setStandardOutputFile(QProcess::nullDevice());
-        pemlyn.setStandardErrorFile(QProcess::nullDevice());
-        QElapsedTimer clock;
-        clock.start();
-        pemlyn.start(QStringLiteral(PEMLYN_BINARY), {});
-        if (!pemlyn.waitForFinished(20000)) {
-            pemlyn.kill();
-            pemlyn.waitForFinished();
+        const double seconds = timeToExit(QStringLiteral(PEMLYN_BINARY), env);
+        if (seconds < 0) {
             state.SkipWithError("pemlyn did not paint and quit (a box waiting for an answer?)");
-            break;
-        }
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        if (pemlyn.exitStatus() != QProcess::NormalExit || pemlyn.exitCode() != 0) {
-            state.SkipWithError("pemlyn failed");
             break;
         }
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_MainWindowFirstPaint)
-    ->Arg(1000)
+BENCHMARK(BM_FirstPaint)
+    ->Arg(46)
+    ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()
-    ->Iterations(10)
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
+
+// The yardstick: a bare Qt Widgets window, shown and quit after its first paint by the same hook.
+void BM_FirstPaintMinimalWindow(benchmark::State& state) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (auto _ : state) {
+        const double seconds = timeToExit(QStringLiteral(MINIMAL_WINDOW_BINARY), env);
+        if (seconds < 0) {
+            state.SkipWithError("the minimal window did not paint and quit");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_FirstPaintMinimalWindow)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

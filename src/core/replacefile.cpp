@@ -257,13 +257,15 @@ struct PendingFile::Impl {
     QByteArray target;
     QByteArray folder;
     TempFile temp;
+    Durability durability = Durability::Durable;
     bool committed = false;
 };
 
-PendingFile::PendingFile(const QString& path, const QByteArray& bytes)
-    : PendingFile(path, [&bytes](const ContentSink& write) { write(bytes.constData(), bytes.size()); }) {}
+PendingFile::PendingFile(const QString& path, const QByteArray& bytes, Durability durability)
+    : PendingFile(
+          path, [&bytes](const ContentSink& write) { write(bytes.constData(), bytes.size()); }, durability) {}
 
-PendingFile::PendingFile(const QString& path, const ContentSource& content) {
+PendingFile::PendingFile(const QString& path, const ContentSource& content, Durability durability) {
     try {
         fileio::CheckName(path);
         const QByteArray target = followLinks(fileio::NativePath(path));
@@ -275,6 +277,7 @@ PendingFile::PendingFile(const QString& path, const ContentSource& content) {
         tempfiles::RemoveStaleTemps(folder, kTempSuffix);
 
         auto impl = std::make_unique<Impl>(path, target, folder);
+        impl->durability = durability;
         TempFile& temp = impl->temp;
         takeModeAndOwner(temp.fd(), exists ? &old : nullptr);
         const int e = errnoAt(ReplaceStep::Write, 0);
@@ -283,7 +286,9 @@ PendingFile::PendingFile(const QString& path, const ContentSource& content) {
         }
         const int fd = temp.fd();
         content([fd, &path](const char* data, qsizetype size) { fileio::WriteAll(fd, data, size, path); });
-        syncData(temp.fd(), path);
+        if (durability == Durability::Durable) {
+            syncData(temp.fd(), path);
+        }
         temp.name();
         temp.close();
         impl_ = std::move(impl);
@@ -304,15 +309,17 @@ void PendingFile::commit() {
     }
     impl_->temp.renameOnto(impl_->target);
     impl_->committed = true;
-    syncFolder(impl_->folder, impl_->path);
+    if (impl_->durability == Durability::Durable) {
+        syncFolder(impl_->folder, impl_->path);
+    }
 }
 
-void ReplaceFileWhole(const QString& path, const QByteArray& bytes) {
-    PendingFile(path, bytes).commit();
+void ReplaceFileWhole(const QString& path, const QByteArray& bytes, Durability durability) {
+    PendingFile(path, bytes, durability).commit();
 }
 
-void ReplaceFileWhole(const QString& path, const ContentSource& content) {
-    PendingFile(path, content).commit();
+void ReplaceFileWhole(const QString& path, const ContentSource& content, Durability durability) {
+    PendingFile(path, content, durability).commit();
 }
 
 void MoveFileOver(const QString& from, const QString& to) {

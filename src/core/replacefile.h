@@ -14,6 +14,12 @@
 
 namespace pemlyn {
 
+// How far a replacement waits for the disk. Durable: the new content is synced before the rename and
+// the folder after it, so that even a power cut leaves the old file or the new one (the signature
+// file, the settings, exported lists). Renamed: the rename alone, which a killed process cannot tear
+// either; for a file the program makes again from the durable ones (the caches beside the signature).
+enum class Durability { Durable, Renamed };
+
 // Hands the new content to the file, block by block; a failure throws.
 using ContentSink = std::function<void(const char* data, qsizetype size)>;
 // Produces the new content into the sink; it may throw to give up, which keeps the old file.
@@ -25,8 +31,10 @@ using ContentSource = std::function<void(const ContentSink& write)>;
 // allows, else a recognisable, locked one that the next replacement in that folder removes after a
 // crash. Throws 76 missing folder, 70 read-only file or folder, 61 disk full or over the file-size
 // limit, 75 a target that is not a plain file or a loop of links, 52 a bad name.
-void ReplaceFileWhole(const QString& path, const QByteArray& bytes);
-void ReplaceFileWhole(const QString& path, const ContentSource& content);
+void ReplaceFileWhole(const QString& path, const QByteArray& bytes,
+                      Durability durability = Durability::Durable);
+void ReplaceFileWhole(const QString& path, const ContentSource& content,
+                      Durability durability = Durability::Durable);
 
 // ReplaceFileWhole in two steps, for files that must change together or not at all: the constructor
 // does everything that can fail for want of room or rights (the checks, the new content complete and
@@ -34,8 +42,9 @@ void ReplaceFileWhole(const QString& path, const ContentSource& content);
 // uncommitted, it leaves the old file as it was and its temporary gone.
 class PendingFile {
   public:
-    PendingFile(const QString& path, const QByteArray& bytes);
-    PendingFile(const QString& path, const ContentSource& content);
+    PendingFile(const QString& path, const QByteArray& bytes, Durability durability = Durability::Durable);
+    PendingFile(const QString& path, const ContentSource& content,
+                Durability durability = Durability::Durable);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;

@@ -3,6 +3,7 @@
 #include "core/fileio.h"
 #include "core/replacefile.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 #include <fcntl.h>
@@ -237,6 +238,22 @@ void WriteTextFile(const QString& path, const QString& value) {
 
 std::unique_ptr<PendingFile> PrepareTextFile(const QString& path, const QString& value) {
     return std::make_unique<PendingFile>(path, textFileBytes(value));
+}
+
+std::unique_ptr<PendingFile> PrepareCacheFile(const QString& path, const QString& value) {
+    const QByteArray bytes = textFileBytes(value);
+    QFile old(path);
+    // Only a file of the same size is read: a cache is a line or two.
+    if (old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes) {
+        return nullptr;
+    }
+    return std::make_unique<PendingFile>(path, bytes, Durability::Renamed);
+}
+
+void WriteCacheFile(const QString& path, const QString& value) {
+    if (auto pending = PrepareCacheFile(path, value)) {
+        pending->commit();
+    }
 }
 
 }  // namespace pemlyn

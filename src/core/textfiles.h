@@ -64,4 +64,11 @@ void WriteTextFile(const QString& path, const QString& value);
 // WriteTextFile's first step.
 std::unique_ptr<PendingFile> PrepareTextFile(const QString& path, const QString& value);
 
+// A cache the program makes again from the signature file and the settings: written as WriteTextFile
+// writes it, but renamed without waiting for the disk (Durability::Renamed), and not written at all
+// when it holds `value` already.
+void WriteCacheFile(const QString& path, const QString& value);
+// WriteCacheFile's first step; null when the file holds `value` already.
+std::unique_ptr<PendingFile> PrepareCacheFile(const QString& path, const QString& value);
+
 }  // namespace pemlyn

@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
+#include <unicode/uversion.h>
 
 #include <algorithm>
 #include <array>
@@ -133,8 +134,61 @@ unsigned char asciiLower(char c) {
     return (u >= 'A' && u <= 'Z') ? u + 32 : u;
 }
 
+// The collator's primary weight of each ASCII character, as its rank (0: ignored altogether, as the
+// control characters are). At secondary strength ASCII has no accents and every character is one
+// collation element, so comparing these ranks, ignored characters skipped, gives exactly the
+// collator's answer; the collation tests check the table against ICU character by character and on
+// a large corpus.
+constexpr unsigned char kAsciiRank[128] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  2,  3,  4,  5,  0,  0,   // controls; tab to CR
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,   //
+    6,  12, 16, 28, 38, 29, 27, 15, 17, 18, 24, 32, 9,  8,  14, 25,  //  !"#$%&'()*+,-./
+    39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 11, 10, 33, 34, 35, 13,  // 0-9 :;<=>?
+    23, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,  // @A-O
+    64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 19, 26, 20, 31, 7,   // P-Z [\]^_
+    30, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,  // `a-o
+    64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 21, 36, 22, 37, 0,   // p-z {|}~ DEL
+};
+
+// The collator's answer, without it, when the texts differ in their ASCII beginnings (two ASCII texts
+// are all beginning): up to the first character that is not ASCII each is one collation element,
+// and the first difference of primary weights decides whatever follows. 0 when those beginnings do
+// not decide.
+int collateAscii(const char* a, int na, const char* b, int nb) {
+    int i = 0;
+    int j = 0;
+    for (;;) {
+        while (i < na && static_cast<unsigned char>(a[i]) < 0x80 &&
+               kAsciiRank[static_cast<unsigned char>(a[i])] == 0) {
+            ++i;
+        }
+        while (j < nb && static_cast<unsigned char>(b[j]) < 0x80 &&
+               kAsciiRank[static_cast<unsigned char>(b[j])] == 0) {
+            ++j;
+        }
+        const bool moreA = i < na;
+        const bool moreB = j < nb;
+        if ((moreA && static_cast<unsigned char>(a[i]) >= 0x80) ||
+            (moreB && static_cast<unsigned char>(b[j]) >= 0x80)) {
+            return 0;
+        }
+        if (!moreA || !moreB) {
+            // One ended: it is first when the other goes on with a character that weighs.
+            return int(moreA) - int(moreB);
+        }
+        const int d = int(kAsciiRank[static_cast<unsigned char>(a[i])]) -
+                      int(kAsciiRank[static_cast<unsigned char>(b[j])]);
+        if (d != 0) {
+            return sign(d);
+        }
+        ++i;
+        ++j;
+    }
+}
+
 // The folding of ASCII text is its lower case, and the collator's secondary strength does not see
-// the case of ASCII letters: this path gives exactly what the general one would, without copies.
+// the case of ASCII letters: this path gives exactly what the general one would, without copies and
+// without the collator.
 int compareAscii(const char* a, int na, const char* b, int nb) {
     int byFolded = 0;
     const int n = std::min(na, nb);
@@ -147,14 +201,8 @@ int compareAscii(const char* a, int na, const char* b, int nb) {
     if (byFolded == 0) {
         return 0;
     }
-    if (const UCollator* c = collator()) {
-        UErrorCode status = U_ZERO_ERROR;
-        int byCollator = ucol_strcollUTF8(c, a, na, b, nb, &status);
-        if (U_SUCCESS(status) && byCollator != UCOL_EQUAL) {
-            return byCollator;
-        }
-    }
-    return sign(byFolded);
+    const int byCollator = collateAscii(a, na, b, nb);
+    return byCollator != 0 ? byCollator : sign(byFolded);
 }
 
 }  // namespace
@@ -164,6 +212,9 @@ int compareUtf8(void*, int na, const void* pa, int nb, const void* pb) {
     const char* b = static_cast<const char*>(pb);
     if (isAscii(a, na) && isAscii(b, nb)) {
         return compareAscii(a, na, b, nb);
+    }
+    if (const int byStart = collateAscii(a, na, b, nb); byStart != 0) {
+        return byStart;
     }
     Buffer ua;
     Buffer ub;
@@ -177,12 +228,32 @@ int compareUtf16(const char16_t* a, int na, const char16_t* b, int nb) {
 }
 
 int version() {
+    // From the library's version rather than the collator's, so that opening a file does not open
+    // the collator (a pick by record number compares no texts): a collator's rules change only with
+    // the ICU release that carries them.
+    UVersionInfo versions[2] = {};
+    u_getVersion(versions[0]);
+    u_getUnicodeVersion(versions[1]);
+    // FNV-1a over both versions and the scheme of this file (bump it when the comparison changes).
+    uint32_t hash = 2166136261u;
+    const unsigned char scheme = 2;
+    auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
+    mix(scheme);
+    for (const auto& v : versions) {
+        for (unsigned char byte : v) {
+            mix(byte);
+        }
+    }
+    return int(hash & 0x7fffffff);
+}
+
+int previousVersion() {
+    // The scheme before: the collator's own version, which needs the collator opened.
     UVersionInfo versions[2] = {};
     if (const UCollator* c = collator()) {
         ucol_getVersion(c, versions[0]);
     }
     u_getUnicodeVersion(versions[1]);
-    // FNV-1a over both versions and the scheme of this file (bump it when the comparison changes).
     uint32_t hash = 2166136261u;
     const unsigned char scheme = 1;
     auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };

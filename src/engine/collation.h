@@ -16,5 +16,8 @@ int compareUtf16(const char16_t* a, int lengthA, const char16_t* b, int lengthB)
 // Changes whenever the order may change (ICU collator or Unicode version, or this scheme); kept in
 // a file's user_version so that its indexes are rebuilt after such a change.
 int version();
+// What version() gave before it was taken from the library's version: a file that holds it was
+// built in the same order.
+int previousVersion();
 
 }  // namespace pemlyn::engine::collation

@@ -172,6 +172,16 @@ QByteArray folderOf(const QByteArray& path) {
 
 }  // namespace
 
+// ---- How files are read ----
+
+namespace {
+bool passingReads = false;
+}  // namespace
+
+void SetPassingReads(bool on) {
+    passingReads = on;
+}
+
 // ---- The collation ----
 
 void registerTextCollation(sqlite3* db) {
@@ -351,9 +361,14 @@ void Connection::setUp(Phase phase) {
                 exec("PRAGMA journal_mode=WAL");
             }
         }
-        // Up to 32 MiB of pages (filled only as pages are read): a 100 000-tagline file stays in
-        // memory, and with the file held exclusively the cache never has to be thrown away.
-        exec("PRAGMA cache_size=-32768");
+        if (!passingReads) {
+            // Up to 32 MiB of pages (filled only as pages are read): a 100 000-tagline file stays in
+            // memory, and with the file held exclusively the cache never has to be thrown away.
+            exec("PRAGMA cache_size=-32768");
+            // Pages read in place rather than copied by a read call each; bounded, so that a huge
+            // file is read as usual beyond it.
+            exec("PRAGMA mmap_size=268435456");
+        }
         if (!readOnly_) {
             exec("BEGIN EXCLUSIVE; COMMIT");
         }
@@ -399,7 +414,9 @@ void Connection::checkCollationVersion() {
         }
     }
     const int current = textCollationVersion();
-    if (version == current) {
+    if (version == current || version == collation::previousVersion()) {
+        // The same order; a file of the earlier scheme is left as it is (one opened only to be
+        // checked must not change).
         return;
     }
     QByteArray sql = "BEGIN; REINDEX " + QByteArray(kTextCollation) +

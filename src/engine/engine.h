@@ -140,6 +140,11 @@ class DBEngine {
     static std::shared_ptr<Workspace> Workspaces(int index = 0);
 };
 
+// How files opened from now on are read. A run that passes each page at most once (a pick without a
+// window) reads through SQLite's small default cache, so that the pages it passes do not stay
+// resident; every other run maps the file (up to 256 MiB) and keeps up to 32 MiB of pages.
+void SetPassingReads(bool on);
+
 // The record a recordset stands on, as far as its callers need it.
 struct Row {
     qint64 id = 0;

@@ -250,8 +250,23 @@ int Recordset::EditMode() const {
 long Recordset::RecordCount() const {
     Connection& c = d_->conn();
     if (d_->countGeneration != c.generation()) {
-        Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable);
-        d_->count = s.step() ? long(s.int64(0)) : 0;
+        if (d_->keyIsRowid) {
+            // In the record number's order the walk for positions counts as well: a pick by position
+            // reads the table's pages once, not a second time for a count.
+            const PositionIndex& p = d_->positions();
+            long n = 0;
+            if (!p.rowids.empty()) {
+                Statement s =
+                    c.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + d_->quotedTable +
+                            QStringLiteral(" WHERE ") + d_->rowidName + QStringLiteral(" >= ?1 LIMIT ?2)"));
+                s.bind(1, p.rowids.back()).bind(2, qint64(PositionIndex::kStride));
+                n = long(p.rowids.size() - 1) * PositionIndex::kStride + (s.step() ? long(s.int64(0)) : 0);
+            }
+            d_->count = n;
+        } else {
+            Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable);
+            d_->count = s.step() ? long(s.int64(0)) : 0;
+        }
         d_->countGeneration = c.generation();
     }
     return d_->count;

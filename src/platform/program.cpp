@@ -218,6 +218,7 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     ports.shell = &shell;
     AppContext app(ports, programDir);
     app.state.commandLine = commandLine;
+    app.state.pickOnly = commandLineRun || request.action == Action::Print;
     shell.beforeEnd = {[&app] { app.gSig.CloseDB(); }, [&instance] { instance.release(); }};
     WireApplication(app);
 
@@ -288,6 +289,9 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
             status = 1;
         } else {
             if (commandLineRun) {
+                // The list will walk the whole index: checked first, as any start of the window does.
+                app.state.pickOnly = false;
+                app.gSig.CheckDBOrder();
                 system->createMainWindow(app);
                 // Placed while no screen was known: place it on the real one.
                 CenterForm(app.frmMain, 0, app.screen());

@@ -1,6 +1,7 @@
 #include "platform/settingsstore.h"
 
 #include "core/error.h"
+#include "core/replacefile.h"
 #include "core/textfiles.h"
 
 #include <QDir>
@@ -22,6 +23,50 @@ namespace pemlyn {
 IniSettingsStore::IniSettingsStore() = default;
 
 IniSettingsStore::IniSettingsStore(QString filePath) : fixedPath_(std::move(filePath)) {}
+
+IniSettingsStore::~IniSettingsStore() = default;
+
+namespace {
+
+// The scratch copies need no disk: the session's runtime folder or the shared memory folder where
+// there is one, so that the syncs QSettings makes on its own copy and lock cost nothing.
+QString scratchTemplate() {
+    for (const QString& folder : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
+        const QFileInfo info(folder);
+        if (!folder.isEmpty() && info.isDir() && info.isWritable()) {
+            return folder + QStringLiteral("/pemlyn-settings-XXXXXX");
+        }
+    }
+    return QDir::tempPath() + QStringLiteral("/pemlyn-settings-XXXXXX");
+}
+
+}  // namespace
+
+QSettings& IniSettingsStore::reader(const QString& path) {
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (reader_ && readerPath_ == path && readerBytes_ == bytes) {
+        return *reader_;
+    }
+    // Parsed from a copy under a name of its own: Qt keeps what it parsed by name and reads a file
+    // again only when its size or time changed, which a file replaced within one tick of the clock
+    // does not show.
+    if (!copies_) {
+        copies_ = std::make_unique<QTemporaryDir>(scratchTemplate());
+    }
+    QString source = path;
+    if (copies_->isValid()) {
+        const QString copy = copies_->filePath(QStringLiteral("read-%1.ini").arg(++copyCount_));
+        QFile out(copy);
+        if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {
+            source = copy;
+        }
+    }
+    reader_ = std::make_unique<QSettings>(source, QSettings::IniFormat);
+    readerPath_ = path;
+    readerBytes_ = bytes;
+    return *reader_;
+}
 
 QString IniSettingsStore::filePath(const QString& app) const {
     if (!fixedPath_.isEmpty()) {
@@ -89,16 +134,16 @@ QString IniSettingsStore::GetSetting(const QString& app, const QString& section,
     if (!isPlainFileOrNone(path)) {
         return defaultValue;
     }
-    // A fresh QSettings per call: it sees the file as it is now; Qt keeps the parsed file cached.
-    QSettings settings(path, QSettings::IniFormat);
-    settings.beginGroup(section);
-    if (!settings.contains(key)) {
+    // The one reader sees the file as it is now.
+    QSettings& settings = reader(path);
+    const QString fullKey = section + QLatin1Char('/') + key;
+    if (!settings.contains(fullKey)) {
         return defaultValue;
     }
+    const QVariant value = settings.value(fullKey);
     // Everything we write comes back as a string. A hand-edited file can hold what QSettings reads
     // as something else: an unquoted "a, b" is a list, "@Invalid()" nothing. Give back the closest
     // text, never the default, since the key is present.
-    const QVariant value = settings.value(key);
     if (value.typeId() == QMetaType::QStringList) {
         return value.toStringList().join(QStringLiteral(", "));
     }
@@ -120,6 +165,18 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
         throw PemlynError(err::PathFileAccess,
                           QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     }
+    // A file that holds every value already is left as it is: nothing to write, nothing to sync.
+    if (QFileInfo::exists(path)) {
+        QSettings& stored = reader(path);
+        bool same = stored.status() == QSettings::NoError;
+        for (const auto& [key, value] : values) {
+            const QVariant now = stored.value(section + QLatin1Char('/') + key);
+            same = same && now.typeId() == QMetaType::QString && now.toString() == value;
+        }
+        if (same) {
+            return;
+        }
+    }
     const QString couldNot = QDir::toNativeSeparators(path) + QStringLiteral(" could not be written");
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
@@ -129,13 +186,13 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
         // file over the old one even when a write or the sync failed: on a full disk that leaves an
         // empty settings file. So it writes a copy in a scratch folder, and the copy replaces the
         // file through our own writer, which checks every step and keeps the old file on a failure.
-        const QTemporaryDir scratch;
+        const QTemporaryDir scratch(scratchTemplate());
         if (!scratch.isValid()) {
             throw PemlynError(err::PathFileAccess, QStringLiteral("no scratch folder"));
         }
         const QString copy = scratch.filePath(QStringLiteral("settings.ini"));
         const QByteArray old = QFileInfo::exists(path) ? ReadFileBytes(path) : QByteArray();
-        WriteFileBytes(copy, old);
+        ReplaceFileWhole(copy, old, Durability::Renamed);
         {
             QSettings settings(copy, QSettings::IniFormat);
             settings.beginGroup(section);
@@ -153,7 +210,7 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
         // Read back under another name (QSettings keeps what it parsed by name): every value must be
         // in the bytes that go to the real file.
         const QString check = scratch.filePath(QStringLiteral("check.ini"));
-        WriteFileBytes(check, bytes);
+        ReplaceFileWhole(check, bytes, Durability::Renamed);
         QSettings reread(check, QSettings::IniFormat);
         reread.beginGroup(section);
         for (const auto& [key, value] : values) {
@@ -161,6 +218,7 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
                 throw PemlynError(err::PathFileAccess, QStringLiteral("scratch copy"));
             }
         }
+        // The one write that must last: synced, renamed, and its folder synced.
         WriteFileBytes(path, bytes);
     } catch (const PemlynError& e) {
         // A full disk says so by its number; everything else is the file that could not be written.

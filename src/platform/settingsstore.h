@@ -2,7 +2,13 @@
 // The per-user settings store: one INI file per application, kept through QSettings.
 #include "core/ports.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <memory>
+
+class QSettings;
+class QTemporaryDir;
 
 namespace pemlyn {
 
@@ -15,6 +21,7 @@ class IniSettingsStore : public SettingsStore {
     IniSettingsStore();
     // One given file holds the settings, whatever application name a call passes (tests, portable use).
     explicit IniSettingsStore(QString filePath);
+    ~IniSettingsStore() override;
 
     QString GetSetting(const QString& app, const QString& section, const QString& key,
                        const QString& defaultValue) override;
@@ -27,7 +34,15 @@ class IniSettingsStore : public SettingsStore {
     QString filePath(const QString& app) const;
 
   private:
+    QSettings& reader(const QString& path);
+
     QString fixedPath_;
+    // One reader for the run, over a private copy of the file's bytes; made again when they change.
+    std::unique_ptr<QSettings> reader_;
+    QString readerPath_;
+    QByteArray readerBytes_;
+    std::unique_ptr<QTemporaryDir> copies_;
+    int copyCount_ = 0;
 };
 
 }  // namespace pemlyn

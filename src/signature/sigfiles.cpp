@@ -71,6 +71,23 @@ int32_t RecordNumber(const QVariant& id) {
     return static_cast<int32_t>(n);
 }
 
+namespace {
+
+// Whether record `id` holds exactly `text`: then it is the record a seek for the text finds (the key
+// is unique), found by its number without comparing texts. Not so for a text typed or chosen since
+// the last pick, nor in a table without the number's index.
+bool recordHolds(engine::Recordset& rs, int32_t id, const QString& text) {
+    try {
+        rs.setIndex(QStringLiteral("RecordID"));
+        rs.Seek(QStringLiteral("="), QVariant::fromValue<qlonglong>(id));
+        return !rs.NoMatch() && rs.Value(QStringLiteral("TagText")).toString() == text;
+    } catch (const PemlynError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void cSig::ReadTag() {
     const QString& cache = app_.state.gTagCachePath;
     if (FileExists(cache) == 0) {
@@ -116,7 +133,7 @@ void cSig::StripSig() {
         // The chosen body is kept at once: until a save wrote the cache, every start asked again.
         if (chosen) {
             try {
-                WriteTextFile(st.gSigCachePath, Signature);
+                WriteCacheFile(st.gSigCachePath, Signature);
             } catch (const PemlynError& e) {
                 app_.dialogs().MsgBox(QStringLiteral("Undocumented error # ") + QString::number(e.number()),
                                       mb::Critical | mb::OkCancel, QStringLiteral("Pemlyn Error"));
@@ -166,7 +183,7 @@ void cSig::SaveSig() {
         std::unique_ptr<PendingFile> body;
         if (!bodyKept) {
             try {
-                body = PrepareTextFile(st.gSigCachePath, Signature);
+                body = PrepareCacheFile(st.gSigCachePath, Signature);
             } catch (const PemlynError& e) {
                 app_.dialogs().MsgBox(QStringLiteral("The signature file was not changed: ") +
                                           st.gSigCachePath +
@@ -191,7 +208,7 @@ void cSig::SaveSig() {
         if (body) {
             body->commit();
         }
-        WriteTextFile(st.gTagCachePath, Tag);
+        WriteCacheFile(st.gTagCachePath, Tag);
         // Every other signature file gets the same tagline; one that fails is said, the rest written.
         WriteOtherSignatures(app_, Tag);
         form.sbTop.showMessage(QStringLiteral("Signature saved to ") + SigFileName);
@@ -206,15 +223,18 @@ void cSig::SaveSig() {
         }
 
         const std::shared_ptr<engine::Recordset> rs = TaglineRS;
-        engine::deref(rs).setIndex(QStringLiteral("PrimaryKey"));
-        rs->MoveFirst();
-        SeekRepairing(app_, *rs, TrimBlanks(Tag));
-        if (rs->NoMatch()) {
-            app_.dialogs().MsgBox(QStringLiteral("No Match on seek"), mb::OkOnly,
-                                  QStringLiteral("TaglineRS.Seek error"));
-            return;
+        const QString text = TrimBlanks(Tag);
+        if (!recordHolds(engine::deref(rs), st.gRecord, text)) {
+            rs->setIndex(QStringLiteral("PrimaryKey"));
+            rs->MoveFirst();
+            SeekRepairing(app_, *rs, text);
+            if (rs->NoMatch()) {
+                app_.dialogs().MsgBox(QStringLiteral("No Match on seek"), mb::OkOnly,
+                                      QStringLiteral("TaglineRS.Seek error"));
+                return;
+            }
+            st.gRecord = RecordNumber(rs->Value(QStringLiteral("ID")));
         }
-        st.gRecord = RecordNumber(rs->Value(QStringLiteral("ID")));
         st.gLastChange = app_.clock().today();
         st.lastChangeTime = app_.clock().now();
         form.cmdReload.setEnabled(true);

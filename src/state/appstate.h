@@ -63,6 +63,9 @@ struct AppState {
     bool settingsFound = false;
     // The argument text of the command line, as given.
     QString commandLine;
+    // A run that only picks a tagline and shows no list ("unload", "start", --print): opening the
+    // database does not walk its whole index; what the pick touches is still checked on the way.
+    bool pickOnly = false;
     // When a tagline change was last written (SaveSig stamps it where it moves gLastChange), kept
     // with the settings; until the first change, when counting began. "Variable" counts from here.
     QDateTime lastChangeTime;

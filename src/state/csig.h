@@ -31,6 +31,9 @@ class cSig {
     void CreateDB(const QString& newFN);
     void OpenDB(const QString& dbFN);
     void CloseDB();
+    // The walk that OpenDB leaves out in a pick-only run, for when such a run opens its window after
+    // all: an index out of order is rebuilt, a damaged file is said and closed as OpenDB does.
+    void CheckDBOrder();
     // "Sorry, you must first select a database.": every command that needs an open database says it.
     void ReportNoDatabase();
 

@@ -45,6 +45,7 @@ void cSig::OpenDB(const QString& dbFN) {
 
     // Steps shared by the normal open and the reopening of the previous database.
     auto open = [&](const QString& name) {
+        engine::SetPassingReads(app_.state.pickOnly);
         TaglineWS = engine::DBEngine::Workspaces(0);
         TaglineDB = deref(TaglineWS).OpenDatabase(name, true, false);
         TaglineRS = deref(TaglineDB).OpenRecordset(kTable, engine::dbOpenTable);
@@ -52,7 +53,10 @@ void cSig::OpenDB(const QString& dbFN) {
         CheckTaglineTable(*TaglineDB);
         // One walk of the index the tagline list shows (it needs the walk anyway): an index out of
         // order is rebuilt now, and a damaged file refused, instead of failing under the list later.
-        RunRepairing(app_, [this] { TaglineRS->CheckOrder(); });
+        // A run that shows no list leaves it to the checks of each move it makes.
+        if (!app_.state.pickOnly) {
+            RunRepairing(app_, [this] { TaglineRS->CheckOrder(); });
+        }
         form.dtaTagline.setDatabaseName(name);
         form.dtaTagline.Refresh();
         form.dbcTagline.Refresh();
@@ -109,6 +113,20 @@ void cSig::OpenDB(const QString& dbFN) {
         DBIsOpen = False;
         app_.dialogs().MsgBox(QStringLiteral("Undocumented Error # ") + QString::number(e.number()),
                               mb::Critical, kOpenDbTitle);
+    }
+}
+
+void cSig::CheckDBOrder() {
+    if (DBIsOpen == 0) {
+        return;
+    }
+    try {
+        RunRepairing(app_, [this] { deref(TaglineRS).CheckOrder(); });
+    } catch (const PemlynError&) {
+        // Opened again with the walk, so that the user hears of it exactly as from OpenDB.
+        const QString name = DBFileName;
+        CloseDB();
+        OpenDB(name);
     }
 }
 

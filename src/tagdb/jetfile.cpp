@@ -13,16 +13,66 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace pemlyn {
 
 namespace {
+
+// libmdb (and the glib under it) is mapped only by the child that reads a Jet file: no other run
+// loads it. Found by its versioned name, as the linker would have recorded it.
+struct MdbApi {
+    decltype(&::mdb_open) open = nullptr;
+    decltype(&::mdb_close) close = nullptr;
+    decltype(&::mdb_read_catalog) read_catalog = nullptr;
+    decltype(&::mdb_is_user_table) is_user_table = nullptr;
+    decltype(&::mdb_read_table) read_table = nullptr;
+    decltype(&::mdb_read_columns) read_columns = nullptr;
+    decltype(&::mdb_free_tabledef) free_tabledef = nullptr;
+    decltype(&::mdb_bind_column) bind_column = nullptr;
+    decltype(&::mdb_rewind_table) rewind_table = nullptr;
+    decltype(&::mdb_fetch_row) fetch_row = nullptr;
+};
+
+const MdbApi* loadMdb() {
+    static const MdbApi* loaded = []() -> const MdbApi* {
+        void* library = ::dlopen(PEMLYN_LIBMDB_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            return nullptr;
+        }
+        static MdbApi api;
+        bool all = true;
+        auto resolve = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+            all = all && function != nullptr;
+        };
+        resolve(api.open, "mdb_open");
+        resolve(api.close, "mdb_close");
+        resolve(api.read_catalog, "mdb_read_catalog");
+        resolve(api.is_user_table, "mdb_is_user_table");
+        resolve(api.read_table, "mdb_read_table");
+        resolve(api.read_columns, "mdb_read_columns");
+        resolve(api.free_tabledef, "mdb_free_tabledef");
+        resolve(api.bind_column, "mdb_bind_column");
+        resolve(api.rewind_table, "mdb_rewind_table");
+        resolve(api.fetch_row, "mdb_fetch_row");
+        return all ? &api : nullptr;
+    }();
+    return loaded;
+}
+
+// Only once a Handle holds a file, which needs the library loaded.
+const MdbApi& libmdb() {
+    return *loadMdb();
+}
 
 std::atomic<long long> readerTimeoutMs{10000};
 
@@ -76,12 +126,12 @@ bool isTextColumn(const MdbColumn* column) {
 
 // Runs `each` on every user table of the open file; false when the catalog cannot be read.
 bool forEachUserTable(MdbHandle* mdb, const std::function<bool(MdbCatalogEntry*)>& each) {
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+    if (!libmdb().read_catalog(mdb, MDB_TABLE)) {
         return false;
     }
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry) && !each(entry)) {
+        if (entry->object_type == MDB_TABLE && libmdb().is_user_table(entry) && !each(entry)) {
             return false;
         }
     }
@@ -90,15 +140,15 @@ bool forEachUserTable(MdbHandle* mdb, const std::function<bool(MdbCatalogEntry*)
 
 // The table with its columns read, freed when it goes.
 struct Table {
-    explicit Table(MdbCatalogEntry* entry) : def(mdb_read_table(entry)) {
-        if (def && !mdb_read_columns(def)) {
-            mdb_free_tabledef(def);
+    explicit Table(MdbCatalogEntry* entry) : def(libmdb().read_table(entry)) {
+        if (def && !libmdb().read_columns(def)) {
+            libmdb().free_tabledef(def);
             def = nullptr;
         }
     }
     ~Table() {
         if (def) {
-            mdb_free_tabledef(def);
+            libmdb().free_tabledef(def);
         }
     }
     Table(const Table&) = delete;
@@ -110,7 +160,8 @@ struct Table {
 };
 
 struct Handle {
-    explicit Handle(const QByteArray& path) : mdb(mdb_open(path.constData(), MDB_NOFLAGS)) {
+    explicit Handle(const QByteArray& path)
+        : mdb(loadMdb() ? loadMdb()->open(path.constData(), MDB_NOFLAGS) : nullptr) {
         // libmdb reads the texts of a Jet 3 file as Windows-1252 unless it is told otherwise; the
         // file names its own code page in its header. (Only ever in the reader's own process.)
         if (mdb && IS_JET3(mdb) && mdb->f->code_page != 0 && mdb->f->code_page != 1252) {
@@ -118,15 +169,15 @@ struct Handle {
             const iconv_t known = iconv_open("UTF-8", codePage.constData());
             if (known != reinterpret_cast<iconv_t>(-1)) {
                 iconv_close(known);
-                mdb_close(mdb);
+                libmdb().close(mdb);
                 ::setenv("MDB_JET3_CHARSET", codePage.constData(), 1);
-                mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+                mdb = libmdb().open(path.constData(), MDB_NOFLAGS);
             }
         }
     }
     ~Handle() {
         if (mdb) {
-            mdb_close(mdb);
+            libmdb().close(mdb);
         }
     }
     Handle(const Handle&) = delete;
@@ -166,7 +217,7 @@ bool readColumn(const QByteArray& path, const QByteArray& tableName, const QByte
     }
     bool found = false;
     const bool read = forEachUserTable(file.mdb, [&](MdbCatalogEntry* entry) {
-        if (found || g_ascii_strcasecmp(entry->object_name, tableName.constData()) != 0) {
+        if (found || ::strcasecmp(entry->object_name, tableName.constData()) != 0) {
             return true;
         }
         Table table(entry);
@@ -175,15 +226,15 @@ bool readColumn(const QByteArray& path, const QByteArray& tableName, const QByte
         }
         for (unsigned i = 0; i < table.def->num_cols && !found; ++i) {
             const MdbColumn* column = table.column(i);
-            if (!isTextColumn(column) || g_ascii_strcasecmp(column->name, columnName.constData()) != 0) {
+            if (!isTextColumn(column) || ::strcasecmp(column->name, columnName.constData()) != 0) {
                 continue;
             }
             found = true;
             std::vector<char> value(MDB_BIND_SIZE + 1, '\0');
             int length = 0;
-            mdb_bind_column(table.def, static_cast<int>(i) + 1, value.data(), &length);
-            mdb_rewind_table(table.def);
-            while (mdb_fetch_row(table.def)) {
+            libmdb().bind_column(table.def, static_cast<int>(i) + 1, value.data(), &length);
+            libmdb().rewind_table(table.def);
+            while (libmdb().fetch_row(table.def)) {
                 value.back() = '\0';
                 if (!emitText(send, value.data())) {
                     return false;

@@ -91,18 +91,78 @@ QVariant TaglineListModel::data(const QModelIndex& index, int role) const {
     return texts->at(offset);
 }
 
+QString TaglineListModel::textAt(int row) const {
+    return data(index(row)).toString();
+}
+
+// The taglines that start with `prefix` lie in the "PrimaryKey" order between the prefix itself and
+// the prefix followed by U+FFFF, which the collator places after every other character: only that
+// stretch is read, from the row asked for on and then, wrapping, from its beginning. -1: none.
+int TaglineListModel::findStart(const QString& prefix, int startRow, Qt::MatchFlags flags) const {
+    auto source = source_.lock();
+    if (!source) {
+        return -1;
+    }
+    auto seeker = source->Clone();
+    seeker->Seek(QStringLiteral(">="), prefix);
+    if (seeker->NoMatch()) {
+        return -1;
+    }
+    const long first = seeker->AbsolutePosition();
+    if (first < 0 || first >= count_) {
+        return -1;
+    }
+    const QString beyond = prefix + QChar(0xFFFF);
+    const Qt::CaseSensitivity cs = (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto inStretch = [&](int row) { return row < count_ && engine::compareText(textAt(row), beyond) < 0; };
+    // The first match from `from` on, before `until` and inside the stretch.
+    auto scan = [&](int from, int until) {
+        for (int row = from; row < until && inStretch(row); ++row) {
+            if (textAt(row).startsWith(prefix, cs)) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    const int low = static_cast<int>(first);
+    const bool wrap = flags & Qt::MatchWrap;
+    if (startRow <= low) {
+        return scan(low, count_);
+    }
+    if (inStretch(startRow)) {
+        const int found = scan(startRow, count_);
+        return found >= 0 || !wrap ? found : scan(low, startRow);
+    }
+    return wrap ? scan(low, count_) : -1;
+}
+
 QModelIndexList TaglineListModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
                                         Qt::MatchFlags flags) const {
     const Qt::MatchFlags kind = flags & Qt::MatchTypeMask;
     const bool exact = kind == Qt::MatchExactly || kind == Qt::MatchFixedString;
-    if (!exact || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+    const bool byText = role == Qt::DisplayRole || role == Qt::EditRole;
+    auto source = source_.lock();
+    if (kind == Qt::MatchStartsWith && byText && hits == 1 && source && !value.toString().isEmpty() &&
+        source->Index().compare(QStringLiteral("PrimaryKey"), Qt::CaseInsensitive) == 0 &&
+        !(flags & Qt::MatchRecursive)) {
+        QModelIndexList found;
+        try {
+            const int row = findStart(value.toString(), start.isValid() ? start.row() : 0, flags);
+            if (row >= 0) {
+                found.append(index(row));
+            }
+        } catch (const PemlynError&) {
+            // A text the index cannot hold matches nothing.
+        }
+        return found;
+    }
+    if (!exact || !byText) {
         return QAbstractListModel::match(start, role, value, hits, flags);
     }
     // The "PrimaryKey" order holds each text once without regard to case: a seek finds the one
     // candidate, and its case decides a case-sensitive match.
     const QString text = value.toString();
     QModelIndexList found;
-    auto source = source_.lock();
     if (!source || text.isEmpty() || hits == 0) {
         return found;
     }

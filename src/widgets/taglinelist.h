@@ -34,7 +34,8 @@ class TaglineListModel : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Exact matches (the combo box's own look-up of typed text) are index seeks, not scans.
+    // Exact matches (the combo box's own look-up of typed text) are index seeks, not scans; so is the
+    // list's type-to-find (starts with, one hit).
     QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
                           Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
                                                                 Qt::MatchWrap)) const override;
@@ -44,6 +45,8 @@ class TaglineListModel : public QAbstractListModel {
 
   private:
     const QStringList* block(long blockIndex) const;
+    QString textAt(int row) const;
+    int findStart(const QString& prefix, int startRow, Qt::MatchFlags flags) const;
     std::shared_ptr<engine::Recordset> cursor() const;
 
     std::weak_ptr<engine::Recordset> source_;

@@ -200,6 +200,37 @@ TEST_F(TextFiles, ASyncThatFailsKeepsTheOldFile) {
     EXPECT_EQ(bytesOf("old.txt"), QByteArray("new\r\n"));
 }
 
+// A cache is made again from the signature and the settings: it waits for no sync (one that would
+// fail does not stop it), and a cache that holds the value already is not written at all.
+TEST_F(TextFiles, ACacheIsRenamedWithoutASyncAndKeptWhenUnchanged) {
+    struct SyncsFail {
+        explicit SyncsFail(int e) { fileio::FailSyncsForTesting(e); }
+        ~SyncsFail() { fileio::FailSyncsForTesting(0); }
+    };
+    writeBytes("cache.smv", "Jane\r\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("cache.smv")).constData(), &before), 0);
+    EXPECT_EQ(PrepareCacheFile(path("cache.smv"), "Jane"), nullptr);
+    WriteCacheFile(path("cache.smv"), "Jane");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("cache.smv")).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+    const QStringList entriesBefore = entries();
+    {
+        const SyncsFail failing(EIO);
+        // The same length, another text: written.
+        WriteCacheFile(path("cache.smv"), "John");
+        PrepareCacheFile(path("new.smv"), "Tagline")->commit();
+        EXPECT_EQ(errorOfWrite(path("durable.txt"), "new"), err::PathFileAccess);
+    }
+    EXPECT_EQ(bytesOf("cache.smv"), QByteArray("John\r\n"));
+    EXPECT_EQ(bytesOf("new.smv"), QByteArray("Tagline\r\n"));
+    EXPECT_EQ(entries(), entriesBefore + QStringList{QStringLiteral("new.smv")});
+}
+
 // A replacement in two steps: ready beside the file, then in place; dropped before that, it leaves
 // the old file and nothing beside it.
 TEST_F(TextFiles, APendingFileReplacesOnlyWhenCommitted) {

@@ -140,6 +140,41 @@ TEST_F(Repair, RotationAndImportWorkOnTheRepairedDatabase) {
     EXPECT_EQ(engine::IntegrityCheck(*t->gSig.database()), QStringList());
 }
 
+// A run that only picks ("pemlyn unload") does not walk the whole index when it opens the file: the
+// foreign order goes unnoticed, the file is left as it is, and the pick by record number works. Once
+// such a run opens its window after all, the walk is made and the file repaired as any open does.
+TEST_F(Repair, APickOnlyRunLeavesTheIndexToTheWindow) {
+    const QByteArray before = bytesOf(db);
+    t->state.pickOnly = true;
+    t->gSig.OpenDB(db);  // no box: nothing was walked
+    ASSERT_EQ(t->gSig.DBIsOpen, True);
+
+    AppState& st = t->state;
+    st.gSequencer = Sequencer::Random;
+    t->gSig.SigFileName = t.path(QStringLiteral("signatur.pce"));
+    st.gNeedSaveAs = 0;
+    t->gSig.Signature = QStringLiteral("Jane");
+    const int all = int(kOurs.size() + kForeign.size());
+    for (int n = 0; n < all; ++n) {
+        t.random.values = {(n + 0.5) / all};
+        ASSERT_TRUE(t->gSig.ChangeTag());
+        t->gSig.SaveSig();
+        EXPECT_EQ(st.gRecord, n + 1);
+        EXPECT_EQ(bytesOf(t->gSig.SigFileName), ("Jane\n" + (kOurs + kForeign)[n] + "\n").toUtf8());
+    }
+    EXPECT_FALSE(QFile::exists(duplicates));
+    t->gSig.CloseDB();
+    EXPECT_EQ(bytesOf(db), before);
+
+    t->gSig.OpenDB(db);
+    t->state.pickOnly = false;
+    t.dialogs.expectMsgBox(movedText(3), 64, kRepairTitle);
+    t->gSig.CheckDBOrder();
+    EXPECT_EQ(t->gSig.DBIsOpen, True);
+    EXPECT_EQ(engine::IntegrityCheck(*t->gSig.database()), QStringList());
+    EXPECT_EQ(bytesOf(duplicates), QByteArray("BANANA\r\ncarpe DIEM\r\nMANGO\r\n"));
+}
+
 // When the twins cannot be kept (the list cannot be written), nothing is repaired: the file is left
 // byte for byte, no list appears, and the open reports the damage.
 TEST_F(Repair, NoRepairWhenTheDuplicatesCannotBeKept) {

@@ -184,6 +184,70 @@ TEST_F(TaglineList, ReadsOnlyTheBlocksItShows) {
     EXPECT_LE(model->blocksRead(), before + 2);
 }
 
+// The list's type-to-find (starts with, one hit, from a row on, wrapping) looks in the index: it finds
+// exactly the row a row-by-row search finds, and reads only the rows of the stretch it looks in.
+TEST_F(TaglineList, TypeToFindUsesTheIndexAndFindsWhatARowByRowSearchFinds) {
+    QStringList texts;
+    const QStringList heads = {QStringLiteral("a"),     QStringLiteral("á"),    QStringLiteral("Ab"),
+                               QStringLiteral("ab-"),   QStringLiteral("Äb"),   QStringLiteral("b"),
+                               QStringLiteral("co-op"), QStringLiteral("coop"), QStringLiteral("Ωmega"),
+                               QStringLiteral("1"),     QStringLiteral(" a"),   QStringLiteral("straße")};
+    for (int i = 0; i < 2000; ++i) {
+        texts << heads[i % heads.size()] + QStringLiteral(" tagline %1").arg(i);
+    }
+    open(texts);
+    TaglineListModel* model = combo->listModel();
+    ASSERT_EQ(model->rowCount(), texts.size());
+    // The answer of the model's base class: every row in turn.
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        shown << model->index(row).data().toString();
+    }
+    auto byRows = [&](const QString& prefix, int start, Qt::MatchFlags flags) {
+        const Qt::CaseSensitivity cs =
+            (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        for (int n = 0; n < shown.size(); ++n) {
+            const int row = start + n;
+            if (row >= shown.size() && !(flags & Qt::MatchWrap)) {
+                break;
+            }
+            if (shown[row % shown.size()].startsWith(prefix, cs)) {
+                return row % int(shown.size());
+            }
+        }
+        return -1;
+    };
+    const QStringList prefixes = {
+        QStringLiteral("a"),          QStringLiteral("A"),     QStringLiteral("á"),
+        QStringLiteral("ab"),         QStringLiteral("AB-"),   QStringLiteral("äb"),
+        QStringLiteral("co"),         QStringLiteral("coo"),   QStringLiteral("co-"),
+        QStringLiteral("ω"),          QStringLiteral("1"),     QStringLiteral(" "),
+        QStringLiteral("STRASS"),     QStringLiteral("straß"), QStringLiteral("zz"),
+        QStringLiteral("b tagline 1")};
+    const Qt::MatchFlags kinds[] = {Qt::MatchStartsWith | Qt::MatchWrap, Qt::MatchStartsWith,
+                                    Qt::MatchStartsWith | Qt::MatchWrap | Qt::MatchCaseSensitive};
+    for (const QString& prefix : prefixes) {
+        for (const Qt::MatchFlags flags : kinds) {
+            for (int start : {0, 1, 700, 1999}) {
+                const QModelIndexList found =
+                    model->match(model->index(start), Qt::DisplayRole, prefix, 1, flags);
+                const int expected = byRows(prefix, start, flags);
+                ASSERT_EQ(found.isEmpty() ? -1 : found.first().row(), expected)
+                    << prefix.toStdString() << " from " << start << " flags " << int(flags);
+            }
+        }
+    }
+    // A fresh list reads a block or two for a look-up, not the whole table.
+    combo->listModel()->setSource(form().dtaTagline.Recordset());
+    const int before = model->blocksRead();
+    const QModelIndexList found =
+        model->match(model->index(0), Qt::DisplayRole, QStringLiteral("straße tagline 1"), 1,
+                     Qt::MatchStartsWith | Qt::MatchWrap);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found.first().data().toString().startsWith(QStringLiteral("straße tagline 1")));
+    EXPECT_LE(model->blocksRead(), before + 2);
+}
+
 // ---- as people use it -----------------------------------------------------------------------------
 
 class TaglineListInUse : public TaglineList {
