@@ -72,6 +72,10 @@ void frmMain_Load(AppContext& app) {
     f.TrayIcon1.setText(QStringLiteral("Ostrel's Signature Generator"));
 
     LoadSettings(app);
+    // A first start finds its default database installed, as an installer would have left it. Made
+    // before the Signature Selection Screen can hold the start up: settings saved by a run that ended
+    // there name the database, and the next start must find it rather than call it missing.
+    InstallStarterDatabase(app);
     frmMain_RestorePlace(app);
     if (!st.lastChangeTime.isValid()) {
         // No change known yet: "Variable" counts from this start.
@@ -108,8 +112,6 @@ void frmMain_Load(AppContext& app) {
         f.cmdTimer.setEnabled(false);
     }
 
-    // A first start finds its default database installed, as an installer would have left it.
-    InstallStarterDatabase(app);
     const QString dbFileName = app.gSig.DBFileName;
     app.gSig.OpenDB(dbFileName);
     if (app.gSig.DBIsOpen == 0) {

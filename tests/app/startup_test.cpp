@@ -302,6 +302,35 @@ TEST_F(StartUp, AMissingDefaultDatabaseAfterTheFirstStartIsSaidAndMadeAgain) {
     EXPECT_EQ(engine::deref(t->gSig.recordset()).RecordCount(), StarterTaglines().size());
 }
 
+TEST_F(StartUp, TheStarterDatabaseIsThereWhileTheSelectionScreenWaits) {
+    // A first start with a signature file set up but no body known yet.
+    writeFile(sigFile(), "Jane Doe\r\n");
+    store("Filename", sigFile());
+    const QString db = t.path(QStringLiteral("Pemlyn32.mdb"));
+    bool madeBefore = false;
+    t.dialogs.expectModal(QStringLiteral("frmSig"), [&](FormState& form) {
+        // A run ended here (a logout) saves settings that name the default database.
+        madeBefore = QFile::exists(db);
+        static_cast<FrmSig&>(form).cmdSig[1].press();
+    });
+    ASSERT_FALSE(loadEnds());
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_TRUE(madeBefore);
+    EXPECT_EQ(t->gSig.DBIsOpen, -1);
+    t->gSig.CloseDB();
+
+    // The next start, with the settings that run saved: no "missing" box.
+    store("DB", db);
+    AppContext next(t->ports, t->programDir);
+    WireApplication(next);
+    t.dialogs.expectModal(QStringLiteral("frmSig"),
+                          [](FormState& form) { static_cast<FrmSig&>(form).cmdSig[1].press(); });
+    ASSERT_NO_THROW(next.frmMain.load());
+    EXPECT_TRUE(t.dialogs.done());
+    EXPECT_EQ(t.dialogs.shown().size(), 2u) << "the two selection screens and no box";
+    next.gSig.CloseDB();
+}
+
 TEST_F(StartUp, TheBodyChosenInTheSelectionScreenIsKeptForTheNextStartWithStatic) {
     ASSERT_FALSE(loadEnds());  // a first start: "Static"
     const QString sig = sigFile();
