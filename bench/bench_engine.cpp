@@ -19,15 +19,7 @@ const QString kTagText = QStringLiteral("TagText");
 
 // Made once per size and run, then reused by every benchmark.
 const QString& engineDatabaseOf(int64_t n) {
-    static QTemporaryDir dir;
-    static std::map<int64_t, QString> made;
-    auto it = made.find(n);
-    if (it == made.end()) {
-        const QString path = dir.filePath(QStringLiteral("engine-%1.mdb").arg(n));
-        makeTaglineDb(path, static_cast<int>(n));
-        it = made.emplace(n, path).first;
-    }
-    return it->second;
+    return sharedTaglineDb("engine", n);
 }
 
 struct Open {

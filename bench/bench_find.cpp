@@ -21,15 +21,7 @@ using pemlyn::TaglineListModel;
 using pemlyn::TaglineSearch;
 
 QString databaseOf(int64_t n) {
-    static QTemporaryDir dir;
-    static std::map<int64_t, QString> made;
-    auto it = made.find(n);
-    if (it == made.end()) {
-        const QString path = dir.filePath(QStringLiteral("find-%1.mdb").arg(n));
-        makeTaglineDb(path, static_cast<int>(n));
-        it = made.emplace(n, path).first;
-    }
-    return it->second;
+    return sharedTaglineDb("find", n);
 }
 
 // The data control as the window holds it, over a database of n taglines.

@@ -20,15 +20,7 @@ namespace {
 using namespace pemlyn;
 
 const QString& generated(int64_t n) {
-    static QTemporaryDir dir;
-    static std::map<int64_t, QString> made;
-    auto it = made.find(n);
-    if (it == made.end()) {
-        const QString path = dir.filePath(QStringLiteral("shuffle-%1.mdb").arg(n));
-        makeTaglineDb(path, static_cast<int>(n));
-        it = made.emplace(n, path).first;
-    }
-    return it->second;
+    return sharedTaglineDb("shuffle", n);
 }
 
 void BM_ShufflePick(benchmark::State& state) {

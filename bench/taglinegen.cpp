@@ -4,6 +4,10 @@
 #include "tagdb/schema.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <map>
+#include <utility>
 
 using namespace pemlyn::engine;
 
@@ -55,4 +59,17 @@ void makeTaglineDb(const QString& path, int n) {
     }
     rs->Close();
     db->Close();
+}
+
+const QString& sharedTaglineDb(const char* name, int64_t n) {
+    static QTemporaryDir dir;
+    static std::map<std::pair<QString, int64_t>, QString> made;
+    const auto key = std::make_pair(QString::fromLatin1(name), n);
+    auto it = made.find(key);
+    if (it == made.end()) {
+        const QString path = dir.filePath(QStringLiteral("%1-%2.mdb").arg(key.first).arg(n));
+        makeTaglineDb(path, static_cast<int>(n));
+        it = made.emplace(key, path).first;
+    }
+    return it->second;
 }

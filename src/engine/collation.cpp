@@ -227,16 +227,11 @@ int compareUtf16(const char16_t* a, int na, const char16_t* b, int nb) {
     return compareFoldable(reinterpret_cast<const UChar*>(a), na, reinterpret_cast<const UChar*>(b), nb);
 }
 
-int version() {
-    // From the library's version rather than the collator's, so that opening a file does not open
-    // the collator (a pick by record number compares no texts): a collator's rules change only with
-    // the ICU release that carries them.
-    UVersionInfo versions[2] = {};
-    u_getVersion(versions[0]);
-    u_getUnicodeVersion(versions[1]);
-    // FNV-1a over both versions and the scheme of this file (bump it when the comparison changes).
+namespace {
+
+// FNV-1a over the scheme of this file and both versions (bump the scheme when the comparison changes).
+int versionHash(unsigned char scheme, const UVersionInfo (&versions)[2]) {
     uint32_t hash = 2166136261u;
-    const unsigned char scheme = 2;
     auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
     mix(scheme);
     for (const auto& v : versions) {
@@ -247,6 +242,18 @@ int version() {
     return int(hash & 0x7fffffff);
 }
 
+}  // namespace
+
+int version() {
+    // From the library's version rather than the collator's, so that opening a file does not open
+    // the collator (a pick by record number compares no texts): a collator's rules change only with
+    // the ICU release that carries them.
+    UVersionInfo versions[2] = {};
+    u_getVersion(versions[0]);
+    u_getUnicodeVersion(versions[1]);
+    return versionHash(2, versions);
+}
+
 int previousVersion() {
     // The scheme before: the collator's own version, which needs the collator opened.
     UVersionInfo versions[2] = {};
@@ -254,16 +261,7 @@ int previousVersion() {
         ucol_getVersion(c, versions[0]);
     }
     u_getUnicodeVersion(versions[1]);
-    uint32_t hash = 2166136261u;
-    const unsigned char scheme = 1;
-    auto mix = [&hash](unsigned char byte) { hash = (hash ^ byte) * 16777619u; };
-    mix(scheme);
-    for (const auto& v : versions) {
-        for (unsigned char byte : v) {
-            mix(byte);
-        }
-    }
-    return int(hash & 0x7fffffff);
+    return versionHash(1, versions);
 }
 
 }  // namespace pemlyn::engine::collation

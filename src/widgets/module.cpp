@@ -6,6 +6,7 @@
 #include "widgets/modalregistry.h"
 #include "widgets/pictures.h"
 #include "widgets/qtdialogs.h"
+#include "widgets/quitafterpaint.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,26 +18,6 @@
 namespace pemlyn {
 
 namespace {
-
-// Ends the event loop once the watched window has painted: with PEMLYN_QUIT_AFTER_FIRST_PAINT=1 the
-// program times its start to the first paint of the main window, without the closing sequence.
-class QuitAfterPaint : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            // After the rest of this paint pass.
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    bool done_ = false;
-};
 
 class QtWindowSystem final : public WindowSystem {
   public:

@@ -61,18 +61,8 @@ class KillCampaign : public ProgramTest {
 
     // Starts the program and kills it after a random part of `spanMs`; false when it ended first.
     bool killedRun(const QStringList& arguments, qint64 spanMs) {
-        QProcess process;
-        start(process, arguments);
-        if (!process.waitForStarted()) {
-            ADD_FAILURE() << "did not start";
-            return false;
-        }
         std::uniform_int_distribution<qint64> delay(0, spanMs * 1000);
-        QThread::usleep(static_cast<unsigned long>(delay(random_)));
-        const bool running = process.state() == QProcess::Running;
-        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
-        process.waitForFinished();
-        return running;
+        return runKilledAfter(arguments, delay(random_));
     }
 
     // The run after a kill: it starts, rotates and ends well.

@@ -130,12 +130,7 @@ TEST_F(OtherSignatureRuns, AKilledRotationLeavesEveryFileOldOrNew) {
     std::mt19937_64 random(25);
     std::uniform_int_distribution<qint64> delay(0, span * 1000);
     for (int kill = 0; kill < 30; ++kill) {
-        QProcess process;
-        start(process, {QStringLiteral("unload")});
-        ASSERT_TRUE(process.waitForStarted());
-        QThread::usleep(static_cast<unsigned long>(delay(random)));
-        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
-        process.waitForFinished();
+        runKilledAfter({QStringLiteral("unload")}, delay(random));
         for (const auto& [file, pattern] :
              {std::pair{sigFile(), &main}, std::pair{homeFile(QStringLiteral("work.sig")), &plain},
               std::pair{homeFile(QStringLiteral("sig.out.html")), &html}}) {

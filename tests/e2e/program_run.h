@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace pemlyn::test {
 
@@ -78,6 +81,21 @@ class ProgramTest : public ::testing::Test {
 
     ProgramRun run(const QStringList& arguments, int timeoutMs = 20000) {
         return runProgram(QStringLiteral(PEMLYN_BINARY), arguments, timeoutMs);
+    }
+
+    // Starts the program and kills it (SIGKILL) after `delayUs`; false when it ended first.
+    bool runKilledAfter(const QStringList& arguments, qint64 delayUs) {
+        QProcess process;
+        start(process, arguments);
+        if (!process.waitForStarted()) {
+            ADD_FAILURE() << "did not start";
+            return false;
+        }
+        QThread::usleep(static_cast<unsigned long>(delayUs));
+        const bool running = process.state() == QProcess::Running;
+        ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished();
+        return running;
     }
 
     // Another program (such as xvfb-run) in the same environment.

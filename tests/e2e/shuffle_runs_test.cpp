@@ -126,12 +126,7 @@ TEST_F(ShuffleRuns, KilledRunsNeverRepeatATaglineAndSkipOnlyTheirOwnPick) {
         const QString previous = written.isEmpty() ? QString() : written.last();
         const bool kill = killThisOne(random);
         if (kill) {
-            QProcess process;
-            start(process, {QStringLiteral("unload")});
-            ASSERT_TRUE(process.waitForStarted());
-            QThread::usleep(static_cast<unsigned long>(delay(random)));
-            ::kill(static_cast<pid_t>(process.processId()), SIGKILL);
-            process.waitForFinished();
+            runKilledAfter({QStringLiteral("unload")}, delay(random));
             ++kills;
         } else {
             runOnce(i);

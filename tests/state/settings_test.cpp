@@ -128,10 +128,10 @@ TEST_F(Settings, LoadsAndSavesTheKeysInTheirOwnOrders) {
     LoadSettings(*t);
     // The twelve classic keys, then the line endings, the moment of the last change, the main
     // window's place and the other signature files.
-    EXPECT_EQ(recording.reads, (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date",
-                                            "Record", "Terminate", "Filename", "Alert", "Spawn", "Program",
-                                            "WindowsLineEndings", "LastChangeTime", "MainWindow",
-                                            "OtherSignatures"}));
+    EXPECT_EQ(recording.reads,
+              (QStringList{"DB", "Interval", "NoTag", "Sequencer", "Frequency", "Date", "Record", "Terminate",
+                           "Filename", "Alert", "Spawn", "Program", "WindowsLineEndings", "LastChangeTime",
+                           "MainWindow", "OtherSignatures"}));
     SaveSettings(*t);
     EXPECT_EQ(recording.writes,
               (QStringList{"NoTag", "Interval", "Alert", "Filename", "Sequencer", "Frequency", "Date", "DB",
