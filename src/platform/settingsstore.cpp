@@ -50,13 +50,12 @@ QSettings& IniSettingsStore::reader(const QString& path) {
     }
     // Parsed from a copy under a name of its own: Qt keeps what it parsed by name and reads a file
     // again only when its size or time changed, which a file replaced within one tick of the clock
-    // does not show.
-    if (!copies_) {
-        copies_ = std::make_unique<QTemporaryDir>(scratchTemplate());
-    }
+    // does not show. QSettings reads its file when it is made and never again unless written, so the
+    // copy goes at once: a run that ends by _exit (or is killed) leaves no scratch behind.
+    const QTemporaryDir copies(scratchTemplate());
     QString source = path;
-    if (copies_->isValid()) {
-        const QString copy = copies_->filePath(QStringLiteral("read-%1.ini").arg(++copyCount_));
+    if (copies.isValid()) {
+        const QString copy = copies.filePath(QStringLiteral("read.ini"));
         QFile out(copy);
         if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {
             source = copy;

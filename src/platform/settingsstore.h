@@ -8,7 +8,6 @@
 #include <memory>
 
 class QSettings;
-class QTemporaryDir;
 
 namespace pemlyn {
 
@@ -41,8 +40,6 @@ class IniSettingsStore : public SettingsStore {
     std::unique_ptr<QSettings> reader_;
     QString readerPath_;
     QByteArray readerBytes_;
-    std::unique_ptr<QTemporaryDir> copies_;
-    int copyCount_ = 0;
 };
 
 }  // namespace pemlyn

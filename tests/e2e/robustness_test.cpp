@@ -276,6 +276,31 @@ TEST_F(Robustness, APipeInPlaceOfTheBodyCacheNeverGrowsTheSignature) {
 
 // A run that picked no new tagline has nothing new to write: the signature file stays as the user
 // left it, hand edits included.
+// The settings are read from a scratch copy in the runtime folder. A run ends without unwinding, so
+// a copy kept for the run was left there, one folder a day in memory for the daily run.
+TEST_F(Robustness, RunsLeaveNothingInTheRuntimeFolderButTheInstanceLock) {
+    prepareOnLoad(sigFile());
+    const QList<QStringList> commands = {{QStringLiteral("unload")},
+                                         {QStringLiteral("--settings")},
+                                         {QStringLiteral("--set"), QStringLiteral("interval=5")},
+                                         {QStringLiteral("--print")},
+                                         {QStringLiteral("unload")}};
+    for (const QStringList& command : commands) {
+        SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
+        const ProgramRun r = run(command);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList left =
+            QDir(runtimeDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+        for (const QString& name : left) {
+            EXPECT_TRUE(name.startsWith(QStringLiteral("pemlyn-")) && name.endsWith(QStringLiteral(".lock")))
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(bytesOf(sigFile()), kBodyInFile + "Tagline 3\n");
+}
+
 TEST_F(Robustness, ARunThatPickedNothingWritesNothing) {
     struct Case {
         const char* what;
