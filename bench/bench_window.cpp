@@ -5,14 +5,19 @@
 #include "taglinegen.h"
 #include "widgets/taglinelist.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -163,17 +168,18 @@ double timeToExit(const QString& program, const QProcessEnvironment& env) {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? seconds : -1;
 }
 
-// From process start to the main window's first paint, on a first run (no settings) over the
-// default database of n taglines, on the offscreen platform. Goal: 100 ms at 100 000 on an idle
-// machine, and within 1.6 times BM_FirstPaintMinimalWindow.
-void BM_FirstPaint(benchmark::State& state) {
-    const QString home = homeOf(state.range(0));
-    QTemporaryDir config;
+// The environment of a first run (no settings) over the default database of n taglines, on the
+// offscreen platform, quitting after the first paint; `cache` is the user's cache folder.
+QProcessEnvironment firstPaintEnvironment(int64_t n, const QString& cache) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PEMLYN_HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("PEMLYN_HOME"), homeOf(n));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("PEMLYN_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    return env;
+}
+
+void timeFirstPaints(benchmark::State& state, const QProcessEnvironment& env) {
     for (auto _ : state) {
         const double seconds = timeToExit(QStringLiteral(PEMLYN_BINARY), env);
         if (seconds < 0) {
@@ -183,9 +189,44 @@ void BM_FirstPaint(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
+
+// From process start to the main window's first paint, as on a day's first start: the database
+// unchanged since the start before, whose walk of the index left its stamp in the cache folder.
+// Goal: 100 ms at 100 000 on an idle machine, and within 1.6 times BM_FirstPaintMinimalWindow.
+void BM_FirstPaint(benchmark::State& state) {
+    QTemporaryDir cache;
+    const QProcessEnvironment env = firstPaintEnvironment(state.range(0), cache.path());
+    // A file changed within the last seconds is never stamped: wait until the new one has settled.
+    const QFileInfo database(databaseOf(state.range(0)));
+    const qint64 settled =
+        std::max(database.lastModified(), database.metadataChangeTime()).toMSecsSinceEpoch() + 2500 -
+        QDateTime::currentMSecsSinceEpoch();
+    if (settled > 0) {
+        QThread::msleep(static_cast<unsigned long>(settled));
+    }
+    if (timeToExit(QStringLiteral(PEMLYN_BINARY), env) < 0) {
+        state.SkipWithError("pemlyn did not paint and quit (a box waiting for an answer?)");
+        return;
+    }
+    timeFirstPaints(state, env);
+}
 BENCHMARK(BM_FirstPaint)
     ->Arg(46)
     ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
+
+// The same on the first start after the database changed (or with a cache folder that cannot be
+// written): the whole index is walked and compared.
+void BM_FirstPaintAfterChange(benchmark::State& state) {
+    QTemporaryDir cache;
+    QFile notAFolder(cache.filePath(QStringLiteral("file")));
+    notAFolder.open(QIODevice::WriteOnly);
+    timeFirstPaints(state, firstPaintEnvironment(state.range(0), notAFolder.fileName()));
+}
+BENCHMARK(BM_FirstPaintAfterChange)
     ->Arg(100000)
     ->UseManualTime()
     ->MinTime(2.0)

@@ -212,8 +212,9 @@ class Recordset {
     // does not move on (a damaged index) fails with 3049.
     long AbsolutePosition() const;
     // Makes that walk now, so that damage shows at once: a cheap check when a file is opened, paid
-    // once, since the positions are kept for later.
-    void CheckOrder() const;
+    // once, since the positions are kept for later. With `stampFolder`, a file found in order leaves
+    // a stamp there, and the same file, unchanged since, is taken as in order without a walk.
+    void CheckOrder(const QString& stampFolder = QString()) const;
     void setAbsolutePosition(long position);  // 3021 outside 0 .. RecordCount()-1
     // The current record, if any.
     std::optional<Row> current() const;

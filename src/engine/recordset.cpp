@@ -4,6 +4,7 @@
 // reached by the name describeTable() gives, never by a bare "rowid" that a column could hide.
 #include "engine/engine.h"
 
+#include "engine/orderstamp.h"
 #include "engine/recordset_state.h"
 
 namespace pemlyn::engine {
@@ -331,15 +332,27 @@ long Recordset::AbsolutePosition() const {
 // Besides the walk of the positions, every neighbour in a text index is compared with the one before
 // it and the entries are counted against the records: one pass over the index when a file is opened,
 // which finds an index out of our order wherever its stray entries went. An index found sound so is
-// marked, and a seek that misses in it is then taken at its word.
-void Recordset::CheckOrder() const {
+// marked, and a seek that misses in it is then taken at its word. With a stamp folder, the walk leaves
+// a stamp there, and a file unchanged since a walk found it sound is not walked again.
+void Recordset::CheckOrder(const QString& stampFolder) const {
+    Connection& c = d_->conn();
+    const QString tableAndIndex = d_->table + u'\n' + d_->indexName;
+    QByteArray described;
+    if (!stampFolder.isEmpty() && !d_->keyIsRowid && d_->keyComparable) {
+        described = DescribeFileForStamp(c.path());
+        if (OrderStampHolds(stampFolder, c.path(), tableAndIndex, described)) {
+            // This very file was walked and found in order, and nothing has written to it since.
+            c.setOrderVerified(tableAndIndex);
+            return;
+        }
+    }
     d_->positions();
     if (d_->keyIsRowid || !d_->keyComparable) {
         return;  // the table's own order, or one we cannot compare here
     }
     // SQLite hands out the keys in index order without sorting; the comparison is the collation's own.
-    Statement s = d_->conn().query(QStringLiteral("SELECT ") + d_->key + QStringLiteral(" FROM ") +
-                                   d_->quotedTable + d_->indexedBy + d_->order(true));
+    Statement s = c.query(QStringLiteral("SELECT ") + d_->key + QStringLiteral(" FROM ") + d_->quotedTable +
+                          d_->indexedBy + d_->order(true));
     std::string previous;
     bool havePrevious = false;
     qint64 entries = 0;
@@ -351,16 +364,16 @@ void Recordset::CheckOrder() const {
             continue;  // Null, which no text of ours is
         }
         if (havePrevious) {
-            const int c = collation::compareUtf8(nullptr, int(previous.size()), previous.data(), bytes, key);
-            if (c > 0 || (c == 0 && d_->keyUnique)) {
-                throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, d_->conn().path()));
+            const int order =
+                collation::compareUtf8(nullptr, int(previous.size()), previous.data(), bytes, key);
+            if (order > 0 || (order == 0 && d_->keyUnique)) {
+                throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, c.path()));
             }
         }
         previous.assign(key, size_t(bytes));
         havePrevious = true;
     }
     // One entry for each record, unless the index holds only some of them by its own rule.
-    Connection& c = d_->conn();
     Statement partial = c.query(QStringLiteral("SELECT partial FROM pragma_index_list(?1) WHERE name = ?2"));
     partial.bind(1, d_->table).bind(2, d_->indexName);
     if (!(partial.step() && partial.int64(0) != 0)) {
@@ -370,7 +383,8 @@ void Recordset::CheckOrder() const {
             throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, c.path()));
         }
     }
-    c.setOrderVerified(d_->table + u'\n' + d_->indexName);
+    c.setOrderVerified(tableAndIndex);
+    LeaveOrderStamp(stampFolder, c.path(), tableAndIndex, described);
 }
 
 void Recordset::setAbsolutePosition(long position) {

@@ -1,10 +1,11 @@
 #include "platform/instanceguard.h"
 
+#include "state/appcontext.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,8 +26,7 @@ QString LockFileInstanceGuard::lockPath(const QString& programDir) {
     // user's own.
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-                 QStringLiteral("/Pemlyn");
+        folder = UserCacheFolder();
         QDir().mkpath(folder);
     }
     const QByteArray key = QDir::cleanPath(QDir(programDir).absolutePath()).toUtf8();

@@ -219,6 +219,7 @@ int RunProgram(int& argc, char** argv, OpenWindowSystemFunction linked) {
     AppContext app(ports, programDir);
     app.state.commandLine = commandLine;
     app.state.pickOnly = commandLineRun || request.action == Action::Print;
+    app.state.orderStampFolder = UserCacheFolder();
     shell.beforeEnd = {[&app] { app.gSig.CloseDB(); }, [&instance] { instance.release(); }};
     WireApplication(app);
 

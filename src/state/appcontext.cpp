@@ -29,4 +29,8 @@ QString ResolveProgramDir() {
     return dir;
 }
 
+QString UserCacheFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Pemlyn");
+}
+
 }  // namespace pemlyn

@@ -51,5 +51,7 @@ class AppContext {
 
 // $PEMLYN_HOME when set, else the per-user data folder; created when missing.
 QString ResolveProgramDir();
+// The user's cache folder for Pemlyn ($XDG_CACHE_HOME/Pemlyn, else ~/.cache/Pemlyn); not created here.
+QString UserCacheFolder();
 
 }  // namespace pemlyn

@@ -66,6 +66,9 @@ struct AppState {
     // A run that only picks a tagline and shows no list ("unload", "start", --print): opening the
     // database does not walk its whole index; what the pick touches is still checked on the way.
     bool pickOnly = false;
+    // Where the walk of the tagline index leaves its stamp (the user's cache folder), so that a start
+    // on a file unchanged since a walk found it sound need not walk it again. Empty: always walk.
+    QString orderStampFolder;
     // When a tagline change was last written (SaveSig stamps it where it moves gLastChange), kept
     // with the settings; until the first change, when counting began. "Variable" counts from here.
     QDateTime lastChangeTime;

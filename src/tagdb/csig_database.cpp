@@ -55,7 +55,7 @@ void cSig::OpenDB(const QString& dbFN) {
         // order is rebuilt now, and a damaged file refused, instead of failing under the list later.
         // A run that shows no list leaves it to the checks of each move it makes.
         if (!app_.state.pickOnly) {
-            RunRepairing(app_, [this] { TaglineRS->CheckOrder(); });
+            RunRepairing(app_, [this] { TaglineRS->CheckOrder(app_.state.orderStampFolder); });
         }
         form.dtaTagline.setDatabaseName(name);
         form.dtaTagline.Refresh();
@@ -121,7 +121,7 @@ void cSig::CheckDBOrder() {
         return;
     }
     try {
-        RunRepairing(app_, [this] { deref(TaglineRS).CheckOrder(); });
+        RunRepairing(app_, [this] { deref(TaglineRS).CheckOrder(app_.state.orderStampFolder); });
     } catch (const PemlynError&) {
         // Opened again with the walk, so that the user hears of it exactly as from OpenDB.
         const QString name = DBFileName;
