@@ -169,10 +169,11 @@ double timeToExit(const QString& program, const QProcessEnvironment& env) {
 }
 
 // The environment of a first run (no settings) over the default database of n taglines, on the
-// offscreen platform, quitting after the first paint; `cache` is the user's cache folder.
-QProcessEnvironment firstPaintEnvironment(int64_t n, const QString& cache) {
+// offscreen platform, quitting after the first paint; `config` and `cache` are the user's folders.
+QProcessEnvironment firstPaintEnvironment(int64_t n, const QString& config, const QString& cache) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PEMLYN_HOME"), homeOf(n));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("PEMLYN_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
@@ -194,8 +195,9 @@ void timeFirstPaints(benchmark::State& state, const QProcessEnvironment& env) {
 // unchanged since the start before, whose walk of the index left its stamp in the cache folder.
 // Goal: 100 ms at 100 000 on an idle machine, and within 1.6 times BM_FirstPaintMinimalWindow.
 void BM_FirstPaint(benchmark::State& state) {
+    QTemporaryDir config;
     QTemporaryDir cache;
-    const QProcessEnvironment env = firstPaintEnvironment(state.range(0), cache.path());
+    const QProcessEnvironment env = firstPaintEnvironment(state.range(0), config.path(), cache.path());
     // A file changed within the last seconds is never stamped: wait until the new one has settled.
     const QFileInfo database(databaseOf(state.range(0)));
     const qint64 settled =
@@ -221,10 +223,11 @@ BENCHMARK(BM_FirstPaint)
 // The same on the first start after the database changed (or with a cache folder that cannot be
 // written): the whole index is walked and compared.
 void BM_FirstPaintAfterChange(benchmark::State& state) {
+    QTemporaryDir config;
     QTemporaryDir cache;
     QFile notAFolder(cache.filePath(QStringLiteral("file")));
     notAFolder.open(QIODevice::WriteOnly);
-    timeFirstPaints(state, firstPaintEnvironment(state.range(0), notAFolder.fileName()));
+    timeFirstPaints(state, firstPaintEnvironment(state.range(0), config.path(), notAFolder.fileName()));
 }
 BENCHMARK(BM_FirstPaintAfterChange)
     ->Arg(100000)

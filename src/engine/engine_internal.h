@@ -90,13 +90,16 @@ struct TableInfo {
 TableInfo describeTable(Connection& connection, const QString& table);
 
 // Every kStride-th record of one index, in its order: turns a position into a keyset look-up and a
-// record into its position, each in at most kStride steps. Built by one walk of the index, which
-// needs no comparisons but checks that it moves on, and rebuilt after the next change.
+// record into its position, each in at most kStride steps. Built by a walk of the index, only as far
+// as a position asked for, which needs no comparisons but checks that it moves on; started again
+// after the next change.
 struct PositionIndex {
     static constexpr long kStride = 256;
     quint64 generation = ~quint64(0);
     std::vector<QVariant> keys;
     std::vector<qint64> rowids;
+    bool complete = false;  // the walk reached the end of the index
+    bool stuck = false;     // the walk did not move on from the last checkpoint: a damaged index
 };
 
 // One SQLite connection to one file, shared by every engine object on that file in this process.

@@ -189,42 +189,51 @@ struct Recordset::State {
                QStringLiteral(") >= (?1, ?2)");
     }
 
-    PositionIndex& positions() const {
+    // The checkpoints up to `upTo` (every one by default), walked on from the last one known: the
+    // first screen of a list needs only the first.
+    PositionIndex& positions(size_t upTo = std::numeric_limits<size_t>::max()) const {
         Connection& c = conn();
         PositionIndex& p = c.positionIndex(table + u'\n' + indexName);
         if (p.generation != c.generation()) {
             p.keys.clear();
             p.rowids.clear();
-            p.generation = ~quint64(0);  // unusable until the walk is through
-            // Each checkpoint from the one before: SQLite skips the rows between without handing
-            // them out, and the lower bound alone needs no comparisons while it walks. Each checkpoint
-            // must lie beyond the one before, or a damaged index would have the walk go round for ever.
-            const QString head =
-                QStringLiteral("SELECT ") + rowidName + (keyIsRowid ? QString() : QStringLiteral(", ") + key);
-            const QString rest = QStringLiteral(" FROM ") + quotedTable + indexedBy;
-            const QString tail = order(true) + QStringLiteral(" LIMIT 1 OFFSET ?3");
-            const int movedColumn = keyIsRowid ? 1 : 2;
-            for (bool more = true; more;) {
-                const bool firstOne = p.keys.empty();
-                Statement s =
-                    c.query(firstOne ? head + rest + tail : head + moved(true) + rest + from() + tail);
-                if (!firstOne) {
-                    s.bind(1, p.keys.back());
-                    if (!keyUnique) {
-                        s.bind(2, p.rowids.back());
-                    }
-                }
-                s.bind(3, qint64(firstOne ? 0 : PositionIndex::kStride));
-                more = s.step();
-                if (more) {
-                    if (!firstOne) {
-                        requireMoved(s, movedColumn);
-                    }
-                    p.rowids.push_back(s.int64(0));
-                    p.keys.push_back(keyIsRowid ? QVariant(s.int64(0)) : s.value(1));
+            p.complete = false;
+            p.stuck = false;
+            p.generation = c.generation();
+        }
+        if (p.complete || (p.keys.size() > upTo && !p.stuck)) {
+            return p;
+        }
+        // Each checkpoint from the one before: SQLite skips the rows between without handing them
+        // out, and the lower bound alone needs no comparisons while it walks. Each checkpoint must lie
+        // beyond the one before, or a damaged index would have the walk go round for ever. A walk that
+        // met damage goes there again on every later call, wherever the position asked for lies.
+        const QString head =
+            QStringLiteral("SELECT ") + rowidName + (keyIsRowid ? QString() : QStringLiteral(", ") + key);
+        const QString rest = QStringLiteral(" FROM ") + quotedTable + indexedBy;
+        const QString tail = order(true) + QStringLiteral(" LIMIT 1 OFFSET ?3");
+        const int movedColumn = keyIsRowid ? 1 : 2;
+        while (p.stuck || p.keys.size() <= upTo) {
+            const bool firstOne = p.keys.empty();
+            Statement s = c.query(firstOne ? head + rest + tail : head + moved(true) + rest + from() + tail);
+            if (!firstOne) {
+                s.bind(1, p.keys.back());
+                if (!keyUnique) {
+                    s.bind(2, p.rowids.back());
                 }
             }
-            p.generation = c.generation();
+            s.bind(3, qint64(firstOne ? 0 : PositionIndex::kStride));
+            if (!s.step()) {
+                p.complete = true;
+                break;
+            }
+            if (!firstOne) {
+                p.stuck = true;
+                requireMoved(s, movedColumn);
+                p.stuck = false;
+            }
+            p.rowids.push_back(s.int64(0));
+            p.keys.push_back(keyIsRowid ? QVariant(s.int64(0)) : s.value(1));
         }
         return p;
     }
@@ -247,8 +256,8 @@ struct Recordset::State {
     // kStride steps.
     template <class Each>
     void rowsAt(long position, long count, Each each) const {
-        PositionIndex& p = positions();
         const size_t checkpoint = size_t(position / PositionIndex::kStride);
+        PositionIndex& p = positions(checkpoint);
         if (checkpoint >= p.keys.size()) {
             return;
         }
