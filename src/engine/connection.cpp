@@ -368,6 +368,10 @@ void Connection::setUp(Phase phase) {
             // Pages read in place rather than copied by a read call each; bounded, so that a huge
             // file is read as usual beyond it.
             exec("PRAGMA mmap_size=268435456");
+        } else {
+            // A pick that passes through reads few pages, most of them once (a count reads every
+            // page of the smallest index): a few reused buffers, not fresh memory for each page.
+            exec("PRAGMA cache_size=64");
         }
         if (!readOnly_) {
             exec("BEGIN EXCLUSIVE; COMMIT");

@@ -7,6 +7,8 @@
 #include "engine/orderstamp.h"
 #include "engine/recordset_state.h"
 
+#include <optional>
+
 namespace pemlyn::engine {
 
 Recordset::Recordset(std::shared_ptr<Connection> connection, QString table) : d_(std::make_unique<State>()) {
@@ -251,23 +253,9 @@ int Recordset::EditMode() const {
 long Recordset::RecordCount() const {
     Connection& c = d_->conn();
     if (d_->countGeneration != c.generation()) {
-        if (d_->keyIsRowid) {
-            // In the record number's order the walk for positions counts as well: a pick by position
-            // reads the table's pages once, not a second time for a count.
-            const PositionIndex& p = d_->positions();
-            long n = 0;
-            if (!p.rowids.empty()) {
-                Statement s =
-                    c.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + d_->quotedTable +
-                            QStringLiteral(" WHERE ") + d_->rowidName + QStringLiteral(" >= ?1 LIMIT ?2)"));
-                s.bind(1, p.rowids.back()).bind(2, qint64(PositionIndex::kStride));
-                n = long(p.rowids.size() - 1) * PositionIndex::kStride + (s.step() ? long(s.int64(0)) : 0);
-            }
-            d_->count = n;
-        } else {
-            Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable);
-            d_->count = s.step() ? long(s.int64(0)) : 0;
-        }
+        // SQLite counts by the pages of the smallest index, without handing out a row.
+        Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable);
+        d_->count = s.step() ? long(s.int64(0)) : 0;
         d_->countGeneration = c.generation();
     }
     return d_->count;
@@ -388,10 +376,31 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
 }
 
 void Recordset::setAbsolutePosition(long position) {
-    d_->conn();
+    Connection& c = d_->conn();
     d_->dropPending();
     if (position < 0) {
         fail(err::NoCurrentRecord);
+    }
+    if (d_->keyIsRowid && position < RecordCount()) {
+        // Record numbers without a gap: the position is the first number plus the position, found
+        // without walking the records before it. As many distinct numbers as the span holds leave
+        // no room for a gap.
+        auto end = [&](bool last) {
+            Statement s = c.query(QStringLiteral("SELECT ") + d_->rowidName + QStringLiteral(" FROM ") +
+                                  d_->quotedTable + d_->order(!last) + QStringLiteral(" LIMIT 1"));
+            return s.step() ? std::optional<qint64>(s.int64(0)) : std::nullopt;
+        };
+        const std::optional<qint64> first = end(false);
+        const std::optional<qint64> last = end(true);
+        if (first && last && *last - *first + 1 == RecordCount()) {
+            Statement s = c.query(d_->selectPlain() + QStringLiteral(" WHERE ") + d_->rowidName +
+                                  QStringLiteral(" = ?1"));
+            s.bind(1, *first + position);
+            if (s.step()) {
+                d_->standOn(s);
+                return;
+            }
+        }
     }
     bool found = false;
     d_->rowsAt(position, 1, [&](const Statement& s) {

@@ -14,8 +14,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace pemlyn {
@@ -42,10 +45,41 @@ QString scratchTemplate() {
 
 }  // namespace
 
+namespace {
+
+// What the file system says of a file, taken before its bytes are read: any change of the file after
+// that gives another stamp or a recent change time.
+std::optional<IniSettingsStore::FileStamp> stampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    return IniSettingsStore::FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                                       qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                       qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// A file changed within the last seconds may change again within the same tick of the file system's
+// clock, unseen by its stamp: its bytes are compared instead.
+bool changedLately(const IniSettingsStore::FileStamp& stamp) {
+    constexpr qint64 kSettled = 3'000'000'000;  // nanoseconds
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return nowNs - std::max(stamp.mtimeNs, stamp.ctimeNs) < kSettled;
+}
+
+}  // namespace
+
 QSettings& IniSettingsStore::reader(const QString& path) {
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (reader_ && readerPath_ == path && stamp && readerStamp_ == stamp && !changedLately(*stamp)) {
+        return *reader_;  // the file as it was read, not changed since
+    }
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     if (reader_ && readerPath_ == path && readerBytes_ == bytes) {
+        readerStamp_ = stamp;
         return *reader_;
     }
     // Parsed from a copy under a name of its own: Qt keeps what it parsed by name and reads a file
@@ -64,6 +98,7 @@ QSettings& IniSettingsStore::reader(const QString& path) {
     reader_ = std::make_unique<QSettings>(source, QSettings::IniFormat);
     readerPath_ = path;
     readerBytes_ = bytes;
+    readerStamp_ = stamp;
     return *reader_;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -32,6 +33,16 @@ class IniSettingsStore : public SettingsStore {
     // The file that holds the settings of `app`.
     QString filePath(const QString& app) const;
 
+    // A file's identity, size and times, as stat gives them.
+    struct FileStamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        qint64 ctimeNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+
   private:
     QSettings& reader(const QString& path);
 
@@ -40,6 +51,7 @@ class IniSettingsStore : public SettingsStore {
     std::unique_ptr<QSettings> reader_;
     QString readerPath_;
     QByteArray readerBytes_;
+    std::optional<FileStamp> readerStamp_;
 };
 
 }  // namespace pemlyn

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -376,7 +377,8 @@ TEST_F(EngineRecordsTest, PositionsHoldAcrossManyRecordsAndChanges) {
     }
     for (const QString& index : {QStringLiteral("PrimaryKey"), QStringLiteral("RecordID")}) {
         rs().setIndex(index);
-        for (int round = 0; round < 2; ++round) {
+        // Numbers 1 to 700, then 2 to 700 (the first one deleted), then with gaps.
+        for (int round = 0; round < 3; ++round) {
             const QStringList expected = all();
             for (long p : {0L, 1L, 255L, 256L, 257L, 511L, 512L, 600L, long(expected.size()) - 1}) {
                 rs().setAbsolutePosition(p);
@@ -389,7 +391,7 @@ TEST_F(EngineRecordsTest, PositionsHoldAcrossManyRecordsAndChanges) {
             // Another cursor changes the table: every position after the change moves.
             auto other = rs().Clone();
             other->setIndex(index);
-            other->setAbsolutePosition(round == 0 ? 3 : 300);
+            other->setAbsolutePosition(std::array{0L, 300L, 3L}[round]);
             other->Delete();
         }
     }

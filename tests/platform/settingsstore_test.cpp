@@ -114,6 +114,40 @@ TEST(IniSettingsStore, DefaultOnlyForAnAbsentKey) {
               QStringLiteral("x.mdb"));
 }
 
+// A settled file is not read again while its stamp holds; a change in place that keeps its size and
+// puts its old modification time back still shows, by its change time.
+TEST(IniSettingsStore, ASettledFileIsReadAgainOnlyWhenItChanged) {
+    TempSettings ts;
+    const QByteArray path = QFile::encodeName(ts.filePath());
+    writeFile(ts.filePath(), "[Settings]\nDB=aaaa\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    ::usleep(3200 * 1000);  // past the seconds in which a file counts as just changed
+    auto db = [&] {
+        return ts.store.GetSetting(kApp, kSection, QStringLiteral("DB"), QStringLiteral("none"));
+    };
+    EXPECT_EQ(db(), QStringLiteral("aaaa"));
+    EXPECT_EQ(db(), QStringLiteral("aaaa"));
+
+    {
+        QFile f(ts.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(14));
+        ASSERT_EQ(f.write("bbbb"), 4);
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    EXPECT_EQ(db(), QStringLiteral("bbbb"));
+
+    // Replaced by another file of the same size.
+    const QString other = ts.filePath() + QStringLiteral(".new");
+    writeFile(other, "[Settings]\nDB=cccc\n");
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), path.constData()), 0);
+    EXPECT_EQ(db(), QStringLiteral("cccc"));
+    QFile::remove(ts.filePath());
+    EXPECT_EQ(db(), QStringLiteral("none"));
+}
+
 TEST(IniSettingsStore, WritesThroughAtOnce) {
     TempSettings ts;
     ts.store.SaveSetting(kApp, kSection, QStringLiteral("Sequencer"), QStringLiteral("Random"));
