@@ -21,7 +21,7 @@ void initPemlynResources();
 // resource is missing or not a valid SVG.
 QPixmap svgPixmap(const QString& resourcePath, QSize size);
 
-// The window and tray icon, rendered at the usual icon sizes.
+// The window and tray icon, rendered at each size when that size is first asked for.
 QIcon pemlynIcon();
 
 }  // namespace pemlyn
