@@ -407,6 +407,40 @@ TEST_F(EngineRecordsTest, PositionsHoldAcrossManyRecordsAndChanges) {
     EXPECT_EQ(rs().AbsolutePosition(), rs().RecordCount() - 1);
 }
 
+// The checkpoints are walked only as far as a read needs: positions asked for out of order, each by a
+// new cursor (which has no last row to read on from), find the same records as one full walk.
+TEST_F(EngineRecordsTest, PositionsWalkedPartlyAgreeWithTheWholeWalk) {
+    for (int i = 1; i <= 1100; ++i) {
+        addTagline(rs(), QStringLiteral("%1 tag %2").arg(QChar(u'A' + (i * 7) % 26)).arg(i));
+    }
+    for (const QString& index : {QStringLiteral("PrimaryKey"), QStringLiteral("RecordID")}) {
+        rs().setIndex(index);
+        const QStringList expected = all();
+        auto readAt = [&](long p) {
+            auto cursor = rs().Clone();
+            const std::vector<Row> rows = cursor->ReadRows(p, 2);
+            return rows.empty() ? QString() : rows.front().text;
+        };
+        const long last = long(expected.size()) - 1;  // one fewer in the second round
+        for (long p : {0L, 700L, 255L, last, 256L, 1024L, 513L}) {
+            EXPECT_EQ(readAt(p), expected[p]) << index.toStdString() << " " << p;
+        }
+        EXPECT_EQ(readAt(last + 1), QString());
+        // A change between two partial walks: the next one starts again from the first checkpoint.
+        EXPECT_EQ(readAt(10), expected[10]);
+        auto other = rs().Clone();
+        other->setIndex(index);
+        other->setAbsolutePosition(5);
+        other->Delete();
+        const QStringList after = all();
+        for (long p : {800L, 3L, last - 1}) {
+            EXPECT_EQ(readAt(p), after[p]) << index.toStdString() << " " << p;
+        }
+        rs().setAbsolutePosition(900);
+        EXPECT_EQ(rs().AbsolutePosition(), 900);
+    }
+}
+
 TEST_F(EngineRecordsTest, NullObjectsAndClosedRecordsets) {
     std::shared_ptr<Recordset> none;
     EXPECT_EQ(errorOf([&] { deref(none).MoveFirst(); }), err::ObjectNotSet);
