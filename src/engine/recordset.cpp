@@ -278,8 +278,14 @@ long Recordset::AbsolutePosition() const {
     }
     if (d_->keyComparable) {
         // The last checkpoint at or before the record, then a walk from there, which needs no
-        // comparisons.
-        const PositionIndex& p = d_->positions();
+        // comparisons. The checkpoints are walked only until one lies beyond the record.
+        constexpr size_t kMore = 16;
+        const PositionIndex* walked = &d_->positions(0);
+        while (!walked->complete &&
+               d_->compareKeys(walked->keys.back(), walked->rowids.back(), d_->keyValue, d_->rowid) <= 0) {
+            walked = &d_->positions(walked->keys.size() + kMore);
+        }
+        const PositionIndex& p = *walked;
         size_t lo = 0;
         size_t hi = p.keys.size();
         while (lo < hi) {
