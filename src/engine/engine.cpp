@@ -9,7 +9,6 @@
 #include "engine/engine_internal.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <initializer_list>
@@ -222,6 +221,25 @@ void createIndex(Connection& c, const TableDef& table, const Index& index) {
     c.changed();
 }
 
+// The size a column's type declares: the digits after the first bracket followed by them, as in
+// "VARCHAR(255)" or "TEXT ( 80 )" (at most nine of them); 0 when there are none.
+int declaredSize(const QString& type) {
+    for (qsizetype open = type.indexOf(u'('); open >= 0; open = type.indexOf(u'(', open + 1)) {
+        qsizetype begin = open + 1;
+        while (begin < type.size() && type[begin].isSpace()) {
+            ++begin;
+        }
+        qsizetype end = begin;
+        while (end < type.size() && type[end] >= u'0' && type[end] <= u'9') {
+            ++end;
+        }
+        if (end > begin) {
+            return QStringView(type).mid(begin, std::min<qsizetype>(end - begin, 9)).toInt();
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 TableInfo describeTable(Connection& c, const QString& table) {
@@ -243,7 +261,6 @@ TableInfo describeTable(Connection& c, const QString& table) {
         s.bind(1, info.name);
         keyHasIndex = s.step();
     }
-    static const QRegularExpression sizePattern(QStringLiteral("\\(\\s*(\\d+)"));
     int keyColumns = 0;
     {
         Statement s =
@@ -258,8 +275,7 @@ TableInfo describeTable(Connection& c, const QString& table) {
             keyColumns += s.int64(2) > 0 ? 1 : 0;
             f.type = daoType(type);
             f.isText = f.type == dbText;
-            const auto m = sizePattern.match(type);
-            const int declared = m.hasMatch() ? m.captured(1).left(9).toInt() : 0;
+            const int declared = declaredSize(type);
             f.size = f.isText ? (declared >= 1 ? std::min(declared, kMaxTextSize) : kMaxTextSize) : 0;
             info.columns.push_back(f);
         }

@@ -54,7 +54,10 @@ std::optional<IniSettingsStore::FileStamp> stampOf(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
         return std::nullopt;
     }
-    return IniSettingsStore::FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+    return IniSettingsStore::FileStamp{S_ISREG(st.st_mode),
+                                       quint64(st.st_dev),
+                                       quint64(st.st_ino),
+                                       qint64(st.st_size),
                                        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                                        qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
@@ -71,8 +74,7 @@ bool changedLately(const IniSettingsStore::FileStamp& stamp) {
 
 }  // namespace
 
-QSettings& IniSettingsStore::reader(const QString& path) {
-    const std::optional<FileStamp> stamp = stampOf(path);
+QSettings& IniSettingsStore::reader(const QString& path, const std::optional<FileStamp>& stamp) {
     if (reader_ && readerPath_ == path && stamp && readerStamp_ == stamp && !changedLately(*stamp)) {
         return *reader_;  // the file as it was read, not changed since
     }
@@ -114,9 +116,8 @@ namespace {
 
 // A settings file that is there but is no plain file (a pipe, a device, a folder) is never opened:
 // reading a pipe would block the program for ever.
-bool isPlainFileOrNone(const QString& path) {
-    const QFileInfo info(path);
-    return !info.exists() || info.isFile();
+bool isPlainFileOrNone(const std::optional<IniSettingsStore::FileStamp>& stamp) {
+    return !stamp || stamp->plainFile;
 }
 
 // Holds the settings file's lock for a save. A lock on a file (never removed, its content never read),
@@ -165,11 +166,12 @@ class SettingsLock {
 QString IniSettingsStore::GetSetting(const QString& app, const QString& section, const QString& key,
                                      const QString& defaultValue) {
     const QString path = filePath(app);
-    if (!isPlainFileOrNone(path)) {
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (!isPlainFileOrNone(stamp)) {
         return defaultValue;
     }
     // The one reader sees the file as it is now.
-    QSettings& settings = reader(path);
+    QSettings& settings = reader(path, stamp);
     const QString fullKey = section + QLatin1Char('/') + key;
     if (!settings.contains(fullKey)) {
         return defaultValue;
@@ -195,13 +197,14 @@ void IniSettingsStore::SaveSetting(const QString& app, const QString& section, c
 void IniSettingsStore::SaveSection(const QString& app, const QString& section,
                                    const std::vector<std::pair<QString, QString>>& values) {
     const QString path = filePath(app);
-    if (!isPlainFileOrNone(path)) {
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (!isPlainFileOrNone(stamp)) {
         throw PemlynError(err::PathFileAccess,
                           QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));
     }
     // A file that holds every value already is left as it is: nothing to write, nothing to sync.
-    if (QFileInfo::exists(path)) {
-        QSettings& stored = reader(path);
+    if (stamp) {
+        QSettings& stored = reader(path, stamp);
         bool same = stored.status() == QSettings::NoError;
         for (const auto& [key, value] : values) {
             const QVariant now = stored.value(section + QLatin1Char('/') + key);

@@ -35,6 +35,7 @@ class IniSettingsStore : public SettingsStore {
 
     // A file's identity, size and times, as stat gives them.
     struct FileStamp {
+        bool plainFile = false;
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
@@ -44,7 +45,7 @@ class IniSettingsStore : public SettingsStore {
     };
 
   private:
-    QSettings& reader(const QString& path);
+    QSettings& reader(const QString& path, const std::optional<FileStamp>& stamp);
 
     QString fixedPath_;
     // One reader for the run, over a private copy of the file's bytes; made again when they change.

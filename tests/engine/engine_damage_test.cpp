@@ -289,6 +289,33 @@ TEST_F(EngineDamageTest, DamagedSchemaIsRefusedAtOpen) {
     EXPECT_EQ(fingerprint(file), before);
 }
 
+// A text column's size is the first number its declared type gives in brackets.
+TEST_F(EngineDamageTest, TextSizesComeFromTheDeclaredType) {
+    struct Case {
+        const char* type;
+        int size;
+    };
+    const Case cases[] = {
+        {"VARCHAR( 80 )", 80},        {"CHAR(10)", 10},
+        {"TEXT", kMaxTextSize},       {"CHARACTER VARYING(12)", 12},
+        {"VARCHAR(0)", kMaxTextSize}, {"VARCHAR(99999999999)", kMaxTextSize},
+        {"NVARCHAR (7, 2)", 7},
+    };
+    const QString file = path(QStringLiteral("sizes.mdb"));
+    QString columns;
+    for (const Case& c : cases) {
+        columns += QStringLiteral(", c%1 %2").arg(columns.count(u',')).arg(QString::fromLatin1(c.type));
+    }
+    ASSERT_EQ(RawDb(file).exec(QStringLiteral("CREATE TABLE Taglines (ID INT") + columns + u')'), SQLITE_OK);
+    auto db = DBEngine::Workspaces(0)->OpenDatabase(file, true, false);
+    auto td = db->TableDefs(QStringLiteral("Taglines"));
+    ASSERT_EQ(td->Fields.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(td->Fields[i + 1]->Type, dbText) << cases[i].type;
+        EXPECT_EQ(td->Fields[i + 1]->Size, cases[i].size) << cases[i].type;
+    }
+}
+
 // The definition OpenDB checks: the record number as an auto-increment Long, texts with their size
 // (never more than the engine keeps), and each index with its fields.
 TEST_F(EngineDamageTest, TableDefsDescribeTheTableInTheFile) {
