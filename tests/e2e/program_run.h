@@ -49,6 +49,8 @@ class ProgramTest : public ::testing::Test {
         env_.insert(QStringLiteral("PEMLYN_HOME"), home_.path());
         env_.insert(QStringLiteral("XDG_CONFIG_HOME"), config_.path());
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        // Lock files without a runtime folder and the order stamps stay with the test too.
+        env_.insert(QStringLiteral("XDG_CACHE_HOME"), cache_.path());
         env_.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     }
 
@@ -128,6 +130,7 @@ class ProgramTest : public ::testing::Test {
     QTemporaryDir home_;
     QTemporaryDir config_;
     QTemporaryDir runtime_;
+    QTemporaryDir cache_;
     QProcessEnvironment env_;
 };
 
