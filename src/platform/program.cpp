@@ -123,7 +123,7 @@ QString UsageText() {
                "Usage: pemlyn [start | unload]\n"
                "       pemlyn --import SOURCE... [--table NAME] [--column NAME] [--quiet]\n"
                "       pemlyn --export FILE [--quiet]\n"
-               "       pemlyn --settings | --set KEY=VALUE...\n"
+               "       pemlyn --settings | --set KEY=VALUE [--set KEY=VALUE]...\n"
                "       pemlyn --print [--next]\n"
                "       pemlyn --check [FILE]\n"
                "       pemlyn --help | --version\n"
