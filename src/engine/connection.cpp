@@ -308,6 +308,11 @@ Statement Connection::query(const QString& sql) {
     return Statement(*this, it->second);
 }
 
+qint64 Connection::schemaVersion() {
+    Statement s = query(QStringLiteral("PRAGMA schema_version"));
+    return s.step() ? s.int64(0) : -1;
+}
+
 void Connection::exec(const char* sql) {
     if (!db_) {
         fail(err::ObjectInvalid);

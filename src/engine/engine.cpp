@@ -243,6 +243,9 @@ int declaredSize(const QString& type) {
 }  // namespace
 
 TableInfo describeTable(Connection& c, const QString& table) {
+    if (const TableInfo* known = c.knownTable(table)) {
+        return *known;
+    }
     TableInfo info;
     {
         Statement s = c.query(QStringLiteral(
@@ -314,6 +317,7 @@ TableInfo describeTable(Connection& c, const QString& table) {
     if (rc != SQLITE_OK) {
         fail(err::Unrecognized, c.path());
     }
+    c.rememberTable(table, info);
     return info;
 }
 

@@ -85,6 +85,15 @@ struct TableInfo {
     QString rowid;
 };
 
+// One index of a table as a cursor ordered by it needs it.
+struct IndexInfo {
+    QString name;    // as the schema spells it
+    QString column;  // the last of its columns (a cursor can use an index of one column only)
+    int columns = 0;
+    bool unique = false;
+    QString collation;  // of its first column
+};
+
 // 3011 when there is no such table; 3343 when the engine cannot reach its records by number (a table
 // WITHOUT ROWID, or one whose columns hide every name of the record number).
 TableInfo describeTable(Connection& connection, const QString& table);
@@ -141,8 +150,27 @@ class Connection {
     // this process alone and every change made in our collation, they stay so.
     bool orderVerified(const QString& tableAndIndex) const { return verified_.count(tableAndIndex) != 0; }
     void setOrderVerified(const QString& tableAndIndex) { verified_.insert(tableAndIndex); }
+    // What describeTable found for a table (by the name it was asked for) under the schema as it was:
+    // the pick, the table check and the data control each open the same table.
+    const TableInfo* knownTable(const QString& name) {
+        const auto it = tables_.find(name);
+        return it != tables_.end() && it->second.first == schemaVersion() ? &it->second.second : nullptr;
+    }
+    void rememberTable(const QString& name, const TableInfo& info) {
+        tables_[name] = {schemaVersion(), info};
+    }
+    // The same for an index, by its table and the name it was asked for.
+    const IndexInfo* knownIndex(const QString& tableAndName) {
+        const auto it = indexes_.find(tableAndName);
+        return it != indexes_.end() && it->second.first == schemaVersion() ? &it->second.second : nullptr;
+    }
+    void rememberIndex(const QString& tableAndName, const IndexInfo& info) {
+        indexes_[tableAndName] = {schemaVersion(), info};
+    }
 
   private:
+    // SQLite's count of schema changes, which every change of a table or an index moves on.
+    qint64 schemaVersion();
     enum class Phase { Existing, Creating, Published };
     Connection() = default;
     void setUp(Phase phase);
@@ -160,6 +188,8 @@ class Connection {
     std::unordered_map<QString, sqlite3_stmt*> statements_;
     std::unordered_map<QString, PositionIndex> positionIndexes_;
     std::unordered_set<QString> verified_;
+    std::unordered_map<QString, std::pair<qint64, TableInfo>> tables_;
+    std::unordered_map<QString, std::pair<qint64, IndexInfo>> indexes_;
 };
 
 // Quotes an SQL identifier.

@@ -37,6 +37,36 @@ QString Recordset::Index() const {
     return d_->indexName;
 }
 
+namespace {
+
+// The index of `table` named `name` (in any letter case), as the schema says now.
+IndexInfo describeIndex(Connection& c, const QString& table, const QString& name) {
+    const QString key = table + u'\n' + name;
+    if (const IndexInfo* known = c.knownIndex(key)) {
+        return *known;
+    }
+    IndexInfo info;
+    Statement s = c.query(QStringLiteral(
+        "SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list(?1) AS il, "
+        "pragma_index_info(il.name) AS ii WHERE il.name = ?2 COLLATE NOCASE ORDER BY ii.seqno"));
+    s.bind(1, table).bind(2, name);
+    while (s.step()) {
+        info.name = s.text(0);
+        info.unique = s.int64(1) != 0;
+        info.column = s.text(2);
+        ++info.columns;
+    }
+    if (info.columns == 1) {
+        Statement x = c.query(QStringLiteral("SELECT coll FROM pragma_index_xinfo(?1) WHERE seqno = 0"));
+        x.bind(1, info.name);
+        info.collation = x.step() ? x.text(0) : QString();
+    }
+    c.rememberIndex(key, info);
+    return info;
+}
+
+}  // namespace
+
 void Recordset::setIndex(const QString& name) {
     Connection& c = d_->conn();
     d_->dropPending();
@@ -48,42 +78,27 @@ void Recordset::setIndex(const QString& name) {
         d_->keyField = -1;
         d_->keyComparable = true;
     } else {
-        Statement s = c.query(QStringLiteral(
-            "SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list(?1) AS il, "
-            "pragma_index_info(il.name) AS ii WHERE il.name = ?2 COLLATE NOCASE ORDER BY ii.seqno"));
-        s.bind(1, d_->table).bind(2, name);
-        QString indexName;
-        QString column;
-        bool unique = false;
-        int keyColumns = 0;
-        while (s.step()) {
-            indexName = s.text(0);
-            unique = s.int64(1) != 0;
-            column = s.text(2);
-            ++keyColumns;
-        }
+        const IndexInfo index = describeIndex(c, d_->table, name);
         // Only an index on one field can order this cursor.
-        if (keyColumns != 1) {
+        if (index.columns != 1) {
             fail(err::IndexNotFound, name);
         }
-        const int field = d_->fieldIndex(column);
-        d_->indexName = indexName;
+        const int field = d_->fieldIndex(index.column);
+        d_->indexName = index.name;
         d_->keyField = field;
         d_->keyIsRowid = d_->fields[field].isRowid;
-        d_->keyUnique = unique || d_->keyIsRowid;
+        d_->keyUnique = index.unique || d_->keyIsRowid;
         d_->key = d_->keyIsRowid ? d_->rowidName : d_->fields[field].quoted;
         // The record number's own order is the table's; any other goes through its index.
-        d_->indexedBy = d_->keyIsRowid ? QString() : QStringLiteral(" INDEXED BY ") + quoteName(indexName);
+        d_->indexedBy = d_->keyIsRowid ? QString() : QStringLiteral(" INDEXED BY ") + quoteName(index.name);
         d_->keyComparable = d_->keyIsRowid;
         if (!d_->keyIsRowid) {
-            Statement x = c.query(QStringLiteral("SELECT coll FROM pragma_index_xinfo(?1) WHERE seqno = 0"));
-            x.bind(1, indexName);
-            const QString collation = x.step() ? x.text(0) : QString();
-            d_->keyComparable = collation.compare(QLatin1String(kTextCollation), Qt::CaseInsensitive) == 0;
+            d_->keyComparable =
+                index.collation.compare(QLatin1String(kTextCollation), Qt::CaseInsensitive) == 0;
             // Compared in the index's own order, which a foreign index may set apart from its column's:
             // otherwise SQLite could not walk the index at all.
-            if (!collation.isEmpty()) {
-                d_->key += QStringLiteral(" COLLATE ") + quoteName(collation);
+            if (!index.collation.isEmpty()) {
+                d_->key += QStringLiteral(" COLLATE ") + quoteName(index.collation);
             }
         }
     }

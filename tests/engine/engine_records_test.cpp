@@ -301,6 +301,22 @@ TEST_F(EngineRecordsTest, SeekFindsByNumberOrByTextWithoutRegardToCase) {
     EXPECT_EQ(errorOf([&] { fresh->setIndex(QStringLiteral("NoSuchIndex")); }), err::IndexNotFound);
 }
 
+// What a cursor learnt of the schema holds only while the schema stays: an index asked for before it
+// was made is found once it is there.
+TEST_F(EngineRecordsTest, AnIndexMadeAfterACursorAskedForItIsFound) {
+    for (const char* text : {"b", "c", "a"}) {
+        addTagline(rs(), QString::fromLatin1(text));
+    }
+    EXPECT_EQ(errorOf([&] { rs().setIndex(QStringLiteral("ByText")); }), err::IndexNotFound);
+    auto td = t.db->TableDefs(QStringLiteral("Taglines"));
+    auto index = td->CreateIndex(QStringLiteral("ByText"));
+    index->AppendField(index->CreateField(QStringLiteral("TagText")));
+    td->AppendIndex(index);
+    rs().setIndex(QStringLiteral("ByText"));
+    EXPECT_EQ(rs().Index(), QStringLiteral("ByText"));
+    EXPECT_EQ(all(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+}
+
 TEST_F(EngineRecordsTest, PositionsRowsCountAndClones) {
     for (const char* text : {"d", "b", "a", "c"}) {
         addTagline(rs(), QString::fromLatin1(text));
