@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -90,8 +91,10 @@ void BM_ShowTheEndOfTheList(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowTheEndOfTheList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A typed tagline looked up in the list (what the combo box does when editing ends).
-void BM_FindTypedTagline(benchmark::State& state) {
+// A stored tagline looked up in the list of state.range(0) taglines by `query` of its text, from
+// `start` on, as the combo box asks; fails the benchmark when it is not found.
+void matchStoredTaglines(benchmark::State& state, const std::function<QString(const QString&)>& query,
+                         int start, Qt::MatchFlags flags, const char* notFound) {
     DataControlState dta(QStringLiteral("dtaTagline"));
     dta.setDatabaseName(databaseOf(state.range(0)));
     dta.Refresh();
@@ -100,14 +103,20 @@ void BM_FindTypedTagline(benchmark::State& state) {
     std::mt19937 random(4711);
     std::uniform_int_distribution<int> pick(1, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const QString text = generatedTagline(pick(random));
         const auto found =
-            model.match(model.index(0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            model.match(model.index(start), Qt::DisplayRole, query(generatedTagline(pick(random))), 1, flags);
         if (found.size() != 1) {
-            state.SkipWithError("a stored tagline was not found");
+            state.SkipWithError(notFound);
             break;
         }
     }
+}
+
+// A typed tagline looked up in the list (what the combo box does when editing ends).
+void BM_FindTypedTagline(benchmark::State& state) {
+    matchStoredTaglines(
+        state, [](const QString& text) { return text; }, 0, Qt::MatchExactly | Qt::MatchCaseSensitive,
+        "a stored tagline was not found");
 }
 BENCHMARK(BM_FindTypedTagline)->Arg(46)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -115,22 +124,9 @@ BENCHMARK(BM_FindTypedTagline)->Arg(46)->Arg(1000)->Arg(10000)->Arg(100000)->Uni
 // search does (starts with, letter case ignored, wrapping). Goal: at 100 000 within twice its time at
 // 1 000.
 void BM_TypeToFind(benchmark::State& state) {
-    DataControlState dta(QStringLiteral("dtaTagline"));
-    dta.setDatabaseName(databaseOf(state.range(0)));
-    dta.Refresh();
-    TaglineListModel model;
-    model.setSource(dta.Recordset());
-    std::mt19937 random(4711);
-    std::uniform_int_distribution<int> pick(1, static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const QString prefix = generatedTagline(pick(random)).left(6);
-        const auto found = model.match(model.index(static_cast<int>(state.range(0)) / 2), Qt::DisplayRole,
-                                       prefix, 1, Qt::MatchStartsWith | Qt::MatchWrap);
-        if (found.size() != 1) {
-            state.SkipWithError("no tagline starts with the first letters of a stored one");
-            break;
-        }
-    }
+    matchStoredTaglines(
+        state, [](const QString& text) { return text.left(6); }, static_cast<int>(state.range(0)) / 2,
+        Qt::MatchStartsWith | Qt::MatchWrap, "no tagline starts with the first letters of a stored one");
 }
 BENCHMARK(BM_TypeToFind)->Arg(46)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

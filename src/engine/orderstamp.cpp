@@ -1,5 +1,6 @@
 #include "engine/orderstamp.h"
 
+#include "core/filestamp.h"
 #include "core/replacefile.h"
 #include "engine/collation.h"
 
@@ -7,10 +8,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <ctime>
+#include <optional>
 
 namespace pemlyn::engine {
 
@@ -22,14 +20,10 @@ constexpr qint64 kSettledNanoseconds = 2'000'000'000;
 // A stamp is a few lines; anything longer is not ours.
 constexpr qint64 kMaxStampSize = 4096;
 
-qint64 nanoseconds(const struct timespec& t) {
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 // A log or journal with content: the database is the file and that log together.
-bool holdsPages(const QByteArray& path) {
-    struct stat st;
-    return ::stat(path.constData(), &st) == 0 && st.st_size > 0;
+bool holdsPages(const QString& path) {
+    const std::optional<FileStamp> log = StampOfFile(path);
+    return log && log->size > 0;
 }
 
 QString stampPath(const QString& folder, const QString& path, const QString& tableAndIndex) {
@@ -48,17 +42,16 @@ QByteArray stampContent(const QString& path, const QString& tableAndIndex, const
 }  // namespace
 
 QByteArray DescribeFileForStamp(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || holdsPages(native + "-wal") ||
-        holdsPages(native + "-journal")) {
+    const std::optional<FileStamp> st = StampOfFile(path);
+    if (!st || !st->plainFile || holdsPages(path + QStringLiteral("-wal")) ||
+        holdsPages(path + QStringLiteral("-journal"))) {
         return {};
     }
     // The change time too: no program can set it back, so a file written and given its old
     // modification time again still differs.
-    return "stat " + QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) +
-           ' ' + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(nanoseconds(st.st_mtim)) +
-           ' ' + QByteArray::number(nanoseconds(st.st_ctim));
+    return "stat " + QByteArray::number(st->device) + ' ' + QByteArray::number(st->inode) + ' ' +
+           QByteArray::number(st->size) + ' ' + QByteArray::number(st->mtimeNs) + ' ' +
+           QByteArray::number(st->ctimeNs);
 }
 
 bool OrderStampHolds(const QString& folder, const QString& path, const QString& tableAndIndex,
@@ -78,13 +71,8 @@ void LeaveOrderStamp(const QString& folder, const QString& path, const QString& 
     if (folder.isEmpty() || described.isEmpty() || DescribeFileForStamp(path) != described) {
         return;
     }
-    struct stat st;
-    struct timespec now;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
-        return;
-    }
-    const qint64 changed = std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim));
-    if (nanoseconds(now) - changed < kSettledNanoseconds) {
+    const std::optional<FileStamp> st = StampOfFile(path);
+    if (!st || st->changedWithin(kSettledNanoseconds)) {
         return;  // also a file dated in the future
     }
     try {

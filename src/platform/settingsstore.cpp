@@ -14,11 +14,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace pemlyn {
@@ -47,35 +44,14 @@ QString scratchTemplate() {
 
 namespace {
 
-// What the file system says of a file, taken before its bytes are read: any change of the file after
-// that gives another stamp or a recent change time.
-std::optional<IniSettingsStore::FileStamp> stampOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        return std::nullopt;
-    }
-    return IniSettingsStore::FileStamp{S_ISREG(st.st_mode),
-                                       quint64(st.st_dev),
-                                       quint64(st.st_ino),
-                                       qint64(st.st_size),
-                                       qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                                       qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-}
-
-// A file changed within the last seconds may change again within the same tick of the file system's
-// clock, unseen by its stamp: its bytes are compared instead.
-bool changedLately(const IniSettingsStore::FileStamp& stamp) {
-    constexpr qint64 kSettled = 3'000'000'000;  // nanoseconds
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    return nowNs - std::max(stamp.mtimeNs, stamp.ctimeNs) < kSettled;
-}
+// A file changed within these last nanoseconds is compared byte for byte: it may change again within
+// the same tick of the file system's clock, unseen by its stamp.
+constexpr qint64 kSettled = 3'000'000'000;
 
 }  // namespace
 
 QSettings& IniSettingsStore::reader(const QString& path, const std::optional<FileStamp>& stamp) {
-    if (reader_ && readerPath_ == path && stamp && readerStamp_ == stamp && !changedLately(*stamp)) {
+    if (reader_ && readerPath_ == path && stamp && readerStamp_ == stamp && !stamp->changedWithin(kSettled)) {
         return *reader_;  // the file as it was read, not changed since
     }
     QFile file(path);
@@ -116,7 +92,7 @@ namespace {
 
 // A settings file that is there but is no plain file (a pipe, a device, a folder) is never opened:
 // reading a pipe would block the program for ever.
-bool isPlainFileOrNone(const std::optional<IniSettingsStore::FileStamp>& stamp) {
+bool isPlainFileOrNone(const std::optional<FileStamp>& stamp) {
     return !stamp || stamp->plainFile;
 }
 
@@ -166,7 +142,7 @@ class SettingsLock {
 QString IniSettingsStore::GetSetting(const QString& app, const QString& section, const QString& key,
                                      const QString& defaultValue) {
     const QString path = filePath(app);
-    const std::optional<FileStamp> stamp = stampOf(path);
+    const std::optional<FileStamp> stamp = StampOfFile(path);
     if (!isPlainFileOrNone(stamp)) {
         return defaultValue;
     }
@@ -197,7 +173,7 @@ void IniSettingsStore::SaveSetting(const QString& app, const QString& section, c
 void IniSettingsStore::SaveSection(const QString& app, const QString& section,
                                    const std::vector<std::pair<QString, QString>>& values) {
     const QString path = filePath(app);
-    const std::optional<FileStamp> stamp = stampOf(path);
+    const std::optional<FileStamp> stamp = StampOfFile(path);
     if (!isPlainFileOrNone(stamp)) {
         throw PemlynError(err::PathFileAccess,
                           QDir::toNativeSeparators(path) + QStringLiteral(" is not a file"));

@@ -1,5 +1,6 @@
 #pragma once
 // The per-user settings store: one INI file per application, kept through QSettings.
+#include "core/filestamp.h"
 #include "core/ports.h"
 
 #include <QByteArray>
@@ -32,17 +33,6 @@ class IniSettingsStore : public SettingsStore {
 
     // The file that holds the settings of `app`.
     QString filePath(const QString& app) const;
-
-    // A file's identity, size and times, as stat gives them.
-    struct FileStamp {
-        bool plainFile = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 mtimeNs = 0;
-        qint64 ctimeNs = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
 
   private:
     QSettings& reader(const QString& path, const std::optional<FileStamp>& stamp);
