@@ -407,9 +407,10 @@ void TaglineCombo::reload(bool findShown) {
     }
     syncing_ = true;
     model_->setSource(state_->RowSource().Recordset());
-    if (findShown) {
+    const QString& text = state_->text();
+    if (findShown && (text.isEmpty() || currentIndex() < 0 || itemText(currentIndex()) != text)) {
         // The row of the text shown, so that Up and Down go on from it (an index seek, not a scan).
-        const QString& text = state_->text();
+        // The first row, where the new rows put the list, needs no look-up when it holds that text.
         setCurrentIndex(text.isEmpty() ? -1 : findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     syncing_ = false;
