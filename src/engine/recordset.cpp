@@ -434,6 +434,19 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
     LeaveOrderStamp(stampFolder, c.path(), tableAndIndex, described, records);
 }
 
+void Recordset::TakeStampedCount(const QString& stampFolder) const {
+    Connection& c = d_->conn();
+    if (stampFolder.isEmpty() || d_->keyIsRowid || !d_->keyComparable || c.knownCount(d_->table)) {
+        return;  // no stamp is ever left for these, or the count is known already
+    }
+    qint64 records = -1;
+    if (OrderStampHolds(stampFolder, c.path(), d_->table + u'\n' + d_->indexName,
+                        DescribeFileForStamp(c.path()), &records) &&
+        records >= 0) {
+        c.rememberCount(d_->table, records);
+    }
+}
+
 void Recordset::setAbsolutePosition(long position) {
     Connection& c = d_->conn();
     d_->dropPending();

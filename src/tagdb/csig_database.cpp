@@ -56,6 +56,9 @@ void cSig::OpenDB(const QString& dbFN) {
         // A run that shows no list leaves it to the checks of each move it makes.
         if (!app_.state.pickOnly) {
             RunRepairing(app_, [this] { TaglineRS->CheckOrder(app_.state.orderStampFolder); });
+        } else {
+            // A random pick counts the records first: a walk's stamp for this very file knows them.
+            TaglineRS->TakeStampedCount(app_.state.orderStampFolder);
         }
         form.dtaTagline.setDatabaseName(name);
         form.dtaTagline.Refresh();

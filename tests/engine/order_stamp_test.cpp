@@ -254,6 +254,38 @@ TEST_F(OrderStampTest, TheRecordCountOfAStampedFileFollowsEveryChange) {
     }
 }
 
+// A run that walks nothing (an unload's pick) takes the count of a stamp that holds for this very file,
+// and counts the records itself without one.
+TEST_F(OrderStampTest, ARunThatWalksNothingTakesTheCountOfAStampThatHolds) {
+    const QString stamp = stampedFile();
+    ASSERT_FALSE(stamp.isEmpty());
+    // A count changed in the stamp by hand: only a count taken from it can say 4.
+    QByteArray forged = contentOf(stamp);
+    ASSERT_TRUE(forged.endsWith("\nrecords 5\n"));
+    forged.replace(forged.size() - 2, 1, "4");
+    {
+        QFile f(stamp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(forged), forged.size());
+    }
+    const struct Case {
+        const char* what;
+        QString folder;
+        long expected;
+    } cases[] = {{"the stamp holds", stamps, 4}, {"no stamp folder", QString(), long(kTaglines.size())}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto t = openTaglines(file);
+        t.rs->TakeStampedCount(c.folder);
+        EXPECT_EQ(t.rs->RecordCount(), c.expected);
+    }
+    ASSERT_EQ(RawDb(file, true).exec(QStringLiteral("INSERT INTO Taglines (TagText) VALUES ('Xylophones')")),
+              SQLITE_OK);
+    auto t = openTaglines(file);
+    t.rs->TakeStampedCount(stamps);
+    EXPECT_EQ(t.rs->RecordCount(), long(kTaglines.size()) + 1) << "the file changed: its records counted";
+}
+
 // As "nobody", with a cache folder it may not write: the walk runs every time, finds damage as
 // before, and nothing fails for want of a stamp.
 TEST(OrderStampChild, DISABLED_AnUnwritableCacheFolderCostsOnlyTheStamp) {
