@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace pemlyn::engine {
@@ -181,6 +182,20 @@ bool passingReads = false;
 void SetPassingReads(bool on) {
     passingReads = on;
 }
+
+namespace {
+
+// SQLite gives each connection's page cache its first 20 buffers at once and writes through all of
+// them: fresh memory (a page fault each) that a pick reading a few pages never uses. Without it each
+// page gets its buffer when it is first read. Set before SQLite's first use in the process; a
+// process where SQLite was in use already keeps the default.
+int openSqlite(const QByteArray& path, sqlite3** db, int flags) {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
+    return sqlite3_open_v2(path.constData(), db, flags, nullptr);
+}
+
+}  // namespace
 
 // ---- The collation ----
 
@@ -510,7 +525,7 @@ std::shared_ptr<Connection> Connection::open(const QString& name, bool readOnly)
     c->readOnly_ = readOnly;
     c->fileKey_ = keyOf(st);
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    int rc = sqlite3_open_v2(native.constData(), &c->db_, flags, nullptr);
+    int rc = openSqlite(native, &c->db_, flags);
     if (rc != SQLITE_OK) {
         fail((rc & 0xff) == SQLITE_CANTOPEN ? err::CannotOpenFile : numberFromSqlite(rc), name);
     }
@@ -579,7 +594,7 @@ std::shared_ptr<Connection> Connection::create(const QString& name) {
     c->lockFd_ = fd.release();
     // From here on the connection removes the temporary file should anything fail.
     errno = 0;
-    int rc = sqlite3_open_v2(temp.constData(), &c->db_, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = openSqlite(temp, &c->db_, SQLITE_OPEN_READWRITE);
     if (rc != SQLITE_OK) {
         c->failSqlite(rc, errno);
     }
@@ -623,7 +638,7 @@ void Connection::publish() {
     sqlitePath_ = target;
     pending_ = false;
     errno = 0;
-    rc = sqlite3_open_v2(target.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    rc = openSqlite(target, &db_, SQLITE_OPEN_READWRITE);
     if (rc != SQLITE_OK) {
         failSqlite(rc, errno);
     }

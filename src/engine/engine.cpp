@@ -260,22 +260,23 @@ TableInfo describeTable(Connection& c, const QString& table) {
     // own for it (a WITHOUT ROWID table, or INTEGER PRIMARY KEY DESC, has one).
     bool keyHasIndex = false;
     {
-        Statement s = c.query(QStringLiteral("SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk'"));
-        s.bind(1, info.name);
-        keyHasIndex = s.step();
+        // Plain pragmas (seq, name, unique, origin, partial; cid, name, type, notnull, default, pk):
+        // their table-valued forms build a virtual table on each connection's first use.
+        Statement s = c.query(QStringLiteral("PRAGMA index_list(") + quoteName(info.name) + u')');
+        while (!keyHasIndex && s.step()) {
+            keyHasIndex = s.text(3) == QLatin1String("pk");
+        }
     }
     int keyColumns = 0;
     {
-        Statement s =
-            c.query(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"));
-        s.bind(1, info.name);
+        Statement s = c.query(QStringLiteral("PRAGMA table_info(") + quoteName(info.name) + u')');
         while (s.step()) {
             ColumnInfo f;
-            f.name = s.text(0);
+            f.name = s.text(1);
             f.quoted = quoteName(f.name);
-            const QString type = s.text(1).trimmed().toUpper();
-            f.isRowid = s.int64(2) == 1 && type == QLatin1String("INTEGER") && !keyHasIndex;
-            keyColumns += s.int64(2) > 0 ? 1 : 0;
+            const QString type = s.text(2).trimmed().toUpper();
+            f.isRowid = s.int64(5) == 1 && type == QLatin1String("INTEGER") && !keyHasIndex;
+            keyColumns += s.int64(5) > 0 ? 1 : 0;
             f.type = daoType(type);
             f.isText = f.type == dbText;
             const int declared = declaredSize(type);
@@ -469,17 +470,24 @@ std::shared_ptr<TableDef> Database::TableDefs(const QString& name) {
         }
         table->Fields.push_back(field);
     }
-    Statement list =
-        c.query(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?1) ORDER BY seq DESC"));
-    list.bind(1, info.name);
-    while (list.step()) {
-        auto index = std::make_shared<Index>(list.text(0));
-        index->Unique = list.int64(1) != 0;
-        Statement columns = c.query(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
-        columns.bind(1, index->Name);
+    // Oldest first, as the indexes were made (the pragma lists the newest first).
+    std::vector<std::pair<qint64, std::shared_ptr<Index>>> made;
+    {
+        Statement list = c.query(QStringLiteral("PRAGMA index_list(") + quoteName(info.name) + u')');
+        while (list.step()) {
+            auto index = std::make_shared<Index>(list.text(1));
+            index->Unique = list.int64(2) != 0;
+            made.emplace_back(list.int64(0), index);
+        }
+    }
+    std::stable_sort(made.begin(), made.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [seq, index] : made) {
+        // seqno, cid, name: in the index's order.
+        Statement columns = c.query(QStringLiteral("PRAGMA index_info(") + quoteName(index->Name) + u')');
         while (columns.step()) {
             // An expression has no field name: it shows as an empty one, which no field has.
-            index->Fields.push_back(std::make_shared<Field>(columns.text(0)));
+            index->Fields.push_back(std::make_shared<Field>(columns.text(2)));
         }
         table->Indexes.push_back(index);
     }

@@ -39,6 +39,20 @@ QString Recordset::Index() const {
 
 namespace {
 
+// SQLite's NOCASE: only the ASCII letters are folded.
+bool sameNameNoCase(const QString& a, const QString& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    auto fold = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (fold(a[i].unicode()) != fold(b[i].unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The index of `table` named `name` (in any letter case), as the schema says now.
 IndexInfo describeIndex(Connection& c, const QString& table, const QString& name) {
     const QString key = table + u'\n' + name;
@@ -46,20 +60,30 @@ IndexInfo describeIndex(Connection& c, const QString& table, const QString& name
         return *known;
     }
     IndexInfo info;
-    Statement s = c.query(QStringLiteral(
-        "SELECT il.name, il.\"unique\", ii.name FROM pragma_index_list(?1) AS il, "
-        "pragma_index_info(il.name) AS ii WHERE il.name = ?2 COLLATE NOCASE ORDER BY ii.seqno"));
-    s.bind(1, table).bind(2, name);
-    while (s.step()) {
-        info.name = s.text(0);
-        info.unique = s.int64(1) != 0;
-        info.column = s.text(2);
-        ++info.columns;
+    {
+        // seq, name, unique, origin, partial. Plain pragmas: their table-valued forms build a
+        // virtual table on each connection's first use.
+        Statement list = c.query(QStringLiteral("PRAGMA index_list(") + quoteName(table) + u')');
+        while (info.name.isEmpty() && list.step()) {
+            if (sameNameNoCase(list.text(1), name)) {
+                info.name = list.text(1);
+                info.unique = list.int64(2) != 0;
+            }
+        }
     }
-    if (info.columns == 1) {
-        Statement x = c.query(QStringLiteral("SELECT coll FROM pragma_index_xinfo(?1) WHERE seqno = 0"));
-        x.bind(1, info.name);
-        info.collation = x.step() ? x.text(0) : QString();
+    if (!info.name.isEmpty()) {
+        // seqno, cid, name, desc, coll, key: the key's columns in order, then the record number.
+        Statement columns = c.query(QStringLiteral("PRAGMA index_xinfo(") + quoteName(info.name) + u')');
+        while (columns.step() && columns.int64(5) != 0) {
+            if (info.columns == 0) {
+                info.collation = columns.text(4);
+            }
+            info.column = columns.text(2);
+            ++info.columns;
+        }
+        if (info.columns != 1) {
+            info.collation.clear();
+        }
     }
     c.rememberIndex(key, info);
     return info;
@@ -383,9 +407,14 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
         havePrevious = true;
     }
     // One entry for each record, unless the index holds only some of them by its own rule.
-    Statement partial = c.query(QStringLiteral("SELECT partial FROM pragma_index_list(?1) WHERE name = ?2"));
-    partial.bind(1, d_->table).bind(2, d_->indexName);
-    if (!(partial.step() && partial.int64(0) != 0)) {
+    bool partial = false;
+    {
+        Statement list = c.query(QStringLiteral("PRAGMA index_list(") + d_->quotedTable + u')');
+        while (list.step()) {
+            partial = partial || (list.text(1) == d_->indexName && list.int64(4) != 0);
+        }
+    }
+    if (!partial) {
         Statement count = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable +
                                   QStringLiteral(" NOT INDEXED"));
         if (count.step() && count.int64(0) != entries) {
