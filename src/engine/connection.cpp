@@ -390,8 +390,9 @@ void Connection::setUp(Phase phase) {
             exec("PRAGMA mmap_size=268435456");
         } else {
             // A pick that passes through reads few pages, most of them once (a count reads every
-            // page of the smallest index): a few reused buffers, not fresh memory for each page.
-            exec("PRAGMA cache_size=64");
+            // page of the smallest index): a few reused buffers, not fresh memory (a page fault
+            // each) for every page. Ten hold the deepest path a pick takes through an index.
+            exec("PRAGMA cache_size=10");
         }
         if (!readOnly_) {
             exec("BEGIN EXCLUSIVE; COMMIT");

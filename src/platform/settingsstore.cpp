@@ -50,15 +50,25 @@ constexpr qint64 kSettled = 3'000'000'000;
 
 }  // namespace
 
-QSettings& IniSettingsStore::reader(const QString& path, const std::optional<FileStamp>& stamp) {
-    if (reader_ && readerPath_ == path && stamp && readerStamp_ == stamp && !stamp->changedWithin(kSettled)) {
-        return *reader_;  // the file as it was read, not changed since
+void IniSettingsStore::read(const QString& path, const std::optional<FileStamp>& stamp) {
+    const bool haveReader = plain_ || reader_;
+    if (haveReader && readerPath_ == path && stamp && readerStamp_ == stamp &&
+        !stamp->changedWithin(kSettled)) {
+        return;  // the file as it was read, not changed since
     }
     QFile file(path);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (reader_ && readerPath_ == path && readerBytes_ == bytes) {
+    if (haveReader && readerPath_ == path && readerBytes_ == bytes) {
         readerStamp_ = stamp;
-        return *reader_;
+        return;
+    }
+    readerPath_ = path;
+    readerBytes_ = bytes;
+    readerStamp_ = stamp;
+    reader_.reset();
+    plain_ = PlainIni::parse(bytes);
+    if (plain_) {
+        return;
     }
     // Parsed from a copy under a name of its own: Qt keeps what it parsed by name and reads a file
     // again only when its size or time changed, which a file replaced within one tick of the clock
@@ -74,10 +84,6 @@ QSettings& IniSettingsStore::reader(const QString& path, const std::optional<Fil
         }
     }
     reader_ = std::make_unique<QSettings>(source, QSettings::IniFormat);
-    readerPath_ = path;
-    readerBytes_ = bytes;
-    readerStamp_ = stamp;
-    return *reader_;
 }
 
 QString IniSettingsStore::filePath(const QString& app) const {
@@ -147,7 +153,11 @@ QString IniSettingsStore::GetSetting(const QString& app, const QString& section,
         return defaultValue;
     }
     // The one reader sees the file as it is now.
-    QSettings& settings = reader(path, stamp);
+    read(path, stamp);
+    if (plain_) {
+        return plain_->value(section, key).value_or(defaultValue);
+    }
+    QSettings& settings = *reader_;
     const QString fullKey = section + QLatin1Char('/') + key;
     if (!settings.contains(fullKey)) {
         return defaultValue;
@@ -180,11 +190,15 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
     }
     // A file that holds every value already is left as it is: nothing to write, nothing to sync.
     if (stamp) {
-        QSettings& stored = reader(path, stamp);
-        bool same = stored.status() == QSettings::NoError;
+        read(path, stamp);
+        bool same = plain_ || reader_->status() == QSettings::NoError;
         for (const auto& [key, value] : values) {
-            const QVariant now = stored.value(section + QLatin1Char('/') + key);
-            same = same && now.typeId() == QMetaType::QString && now.toString() == value;
+            if (plain_) {
+                same = same && plain_->value(section, key) == value;
+            } else {
+                const QVariant now = reader_->value(section + QLatin1Char('/') + key);
+                same = same && now.typeId() == QMetaType::QString && now.toString() == value;
+            }
         }
         if (same) {
             return;
@@ -195,6 +209,25 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
     try {
         // One writer at a time; the kernel ends the hold of a writer that died.
         const SettingsLock lock(path + QStringLiteral(".lock"));
+        const QByteArray old = QFileInfo::exists(path) ? ReadFileBytes(path) : QByteArray();
+        // The everyday save: a file of the plain shape that has every key already gets the new texts
+        // as QSettings would write them, read back here before the file is replaced.
+        if (std::optional<PlainIni> ini = PlainIni::parse(old)) {
+            bool plain = true;
+            for (const auto& [key, value] : values) {
+                plain = plain && ini->set(section, key, value);
+            }
+            const QByteArray bytes = ini->bytes();
+            const std::optional<PlainIni> check = PlainIni::parse(bytes);
+            for (const auto& [key, value] : values) {
+                plain = plain && check && check->value(section, key) == value;
+            }
+            if (plain) {
+                // The one write that must last: synced, renamed, and its folder synced.
+                WriteFileBytes(path, bytes);
+                return;
+            }
+        }
         // QSettings keeps the file's format (every group and key, its escapes), but it renames its new
         // file over the old one even when a write or the sync failed: on a full disk that leaves an
         // empty settings file. So it writes a copy in a scratch folder, and the copy replaces the
@@ -204,7 +237,6 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
             throw PemlynError(err::PathFileAccess, QStringLiteral("no scratch folder"));
         }
         const QString copy = scratch.filePath(QStringLiteral("settings.ini"));
-        const QByteArray old = QFileInfo::exists(path) ? ReadFileBytes(path) : QByteArray();
         ReplaceFileWhole(copy, old, Durability::Renamed);
         {
             QSettings settings(copy, QSettings::IniFormat);

@@ -1,7 +1,8 @@
 #pragma once
-// The per-user settings store: one INI file per application, kept through QSettings.
+// The per-user settings store: one INI file per application, in QSettings' format.
 #include "core/filestamp.h"
 #include "core/ports.h"
+#include "platform/plainini.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,10 +36,14 @@ class IniSettingsStore : public SettingsStore {
     QString filePath(const QString& app) const;
 
   private:
-    QSettings& reader(const QString& path, const std::optional<FileStamp>& stamp);
+    // Brings the one reader up to the file as it is now: `plain_` for a file of the plain shape,
+    // else `reader_`.
+    void read(const QString& path, const std::optional<FileStamp>& stamp);
 
     QString fixedPath_;
-    // One reader for the run, over a private copy of the file's bytes; made again when they change.
+    // One reader for the run, made again when the file's bytes change: the plain shape read here,
+    // anything else by QSettings over a private copy of the bytes.
+    std::optional<PlainIni> plain_;
     std::unique_ptr<QSettings> reader_;
     QString readerPath_;
     QByteArray readerBytes_;

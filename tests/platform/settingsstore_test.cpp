@@ -2,6 +2,7 @@
 #include "platform/settingsstore.h"
 #include "core/error.h"
 #include "core/fileio.h"
+#include "platform/plainini.h"
 #include "support/child_process.h"
 #include "support/temp_settings.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -259,6 +261,112 @@ TEST(IniSettingsStore, HandEditedValuesGiveText) {
     EXPECT_EQ(get("NoTag"), QStringLiteral("-1"));
     EXPECT_EQ(get("Alert"), QString());
     EXPECT_EQ(get("Date"), QStringLiteral("default"));
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A file QSettings wrote gets a new text from the store and from QSettings itself: the same bytes
+// either way, and the text reads back, through the store and through QSettings. A file whose texts
+// are all plain is read and changed without QSettings; one with any other text is left to it.
+TEST(IniSettingsStore, ChangesAFileExactlyAsQSettingsWould) {
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("0"), true},
+        {QStringLiteral(" 1"), true},
+        {QString(), true},
+        {QStringLiteral("   "), true},
+        {QStringLiteral("a, b"), true},
+        {QStringLiteral(",,"), true},
+        {QStringLiteral("x=y"), true},
+        {QStringLiteral(";semi"), true},
+        {QStringLiteral("#hash"), true},
+        {QStringLiteral("\"quoted\" \"twice\""), true},
+        {QStringLiteral("C:\\Mail\\Pegasus\\winpm-32.exe"), true},
+        {QStringLiteral("\\\\server\\share\\"), true},
+        {QStringLiteral("/home/jo/My Documents/sig.txt"), true},
+        {QStringLiteral("Gr\u00fc\u00dfe \u2603 \u65e5\u672c \U0001F600"), true},
+        {QStringLiteral("\u00a0no-break\u00a0"), true},
+        {QStringLiteral("del\u007f"), true},
+        {QStringLiteral("[Settings]"), true},
+        {QStringLiteral("%U0041 %41"), true},
+        {QStringLiteral("@Invalid()"), false},
+        {QStringLiteral("tab\there"), false},
+        {QStringLiteral("line\nbreak"), false},
+        {QStringLiteral("\r\n"), false},
+    };
+    for (const auto& [value, plain] : cases) {
+        SCOPED_TRACE(value.toStdString());
+        QTemporaryDir dir;
+        const QString ours = dir.filePath(QStringLiteral("ours.ini"));
+        const QString theirs = dir.filePath(QStringLiteral("theirs.ini"));
+        for (const QString& path : {ours, theirs}) {
+            QSettings s(path, QSettings::IniFormat);
+            s.setValue(QStringLiteral("Settings/Key"), QStringLiteral("old"));
+            s.setValue(QStringLiteral("Settings/Other"), value);
+            s.setValue(QStringLiteral("Window/Place"), QStringLiteral("1 2 3 4"));
+        }
+        EXPECT_EQ(PlainIni::parse(bytesOf(ours)).has_value(), plain) << bytesOf(ours).constData();
+        {
+            QSettings s(theirs, QSettings::IniFormat);
+            s.setValue(QStringLiteral("Settings/Key"), value);
+        }
+        IniSettingsStore store(ours);
+        store.SaveSetting(kApp, kSection, QStringLiteral("Key"), value);
+        EXPECT_EQ(bytesOf(ours), bytesOf(theirs));
+
+        IniSettingsStore reread(ours);
+        EXPECT_EQ(reread.GetSetting(kApp, kSection, QStringLiteral("Key"), QStringLiteral("<absent>")),
+                  value);
+        EXPECT_EQ(reread.GetSetting(kApp, kSection, QStringLiteral("Other"), QStringLiteral("<absent>")),
+                  value);
+        EXPECT_EQ(reread.GetSetting(kApp, QStringLiteral("Window"), QStringLiteral("Place"), QString()),
+                  QStringLiteral("1 2 3 4"));
+        // Under a name QSettings has not read yet: it keeps what it parsed by name.
+        const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+        ASSERT_TRUE(QFile::copy(ours, copy));
+        EXPECT_EQ(QSettings(copy, QSettings::IniFormat).value(QStringLiteral("Settings/Key")),
+                  QVariant(value));
+    }
+}
+
+// Files close to the plain shape but not in it are left to QSettings, which reads them its own way.
+TEST(IniSettingsStore, FilesOfAnotherShapeAreReadAsQSettingsReadsThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"blanks around =", "[Settings]\nKey = spaced\n"},
+        {"unquoted blanks", "[Settings]\nKey=  -1  \n"},
+        {"a comment", "; mine\n[Settings]\nKey=commented\n"},
+        {"Windows line breaks", "[Settings]\r\nKey=crlf\r\n"},
+        {"no line break at the end", "[Settings]\nKey=last"},
+        {"a key given twice", "[Settings]\nKey=first\nKey=second\n"},
+        {"a group given twice", "[Settings]\nKey=one\n\n[Other]\nA=1\n\n[Settings]\nKey=two\n"},
+        {"top-level keys", "[General]\nKey=top\n\n[Settings]\nKey=grouped\n"},
+        {"an escape", "[Settings]\nKey=a\\tb\n"},
+        {"a list", "[Settings]\nKey=a, b\n"},
+        {"an empty group", "[Empty]\n\n[Settings]\nKey=after\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(PlainIni::parse(QByteArray(bytes)).has_value());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        writeFile(path, bytes);
+        const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+        ASSERT_TRUE(QFile::copy(path, copy));
+        QSettings qt(copy, QSettings::IniFormat);
+        const QVariant expected = qt.value(QStringLiteral("Settings/Key"));
+        IniSettingsStore store(path);
+        EXPECT_EQ(store.GetSetting(kApp, kSection, QStringLiteral("Key"), QStringLiteral("<absent>")),
+                  expected.typeId() == QMetaType::QStringList
+                      ? expected.toStringList().join(QStringLiteral(", "))
+                      : expected.toString());
+        // A save goes through QSettings too, and keeps what QSettings read.
+        store.SaveSetting(kApp, kSection, QStringLiteral("New"), QStringLiteral("added"));
+        IniSettingsStore reread(path);
+        EXPECT_EQ(reread.GetSetting(kApp, kSection, QStringLiteral("New"), QString()),
+                  QStringLiteral("added"));
+    }
 }
 
 // Readable keys before the damage are kept rather than thrown away with it.
