@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -167,6 +168,14 @@ class Connection {
     void rememberIndex(const QString& tableAndName, const IndexInfo& info) {
         indexes_[tableAndName] = {schemaVersion(), info};
     }
+    // The number of records of a table (by the name it was asked for) while nothing changed through
+    // this connection, for every cursor on it: counted once, or known from the walk of an index.
+    std::optional<qint64> knownCount(const QString& table) const {
+        const auto it = counts_.find(table);
+        return it != counts_.end() && it->second.first == generation_ ? std::optional(it->second.second)
+                                                                      : std::nullopt;
+    }
+    void rememberCount(const QString& table, qint64 count) { counts_[table] = {generation_, count}; }
 
   private:
     // SQLite's count of schema changes, which every change of a table or an index moves on.
@@ -190,6 +199,7 @@ class Connection {
     std::unordered_set<QString> verified_;
     std::unordered_map<QString, std::pair<qint64, TableInfo>> tables_;
     std::unordered_map<QString, std::pair<qint64, IndexInfo>> indexes_;
+    std::unordered_map<QString, std::pair<quint64, qint64>> counts_;
 };
 
 // Quotes an SQL identifier.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace pemlyn::engine {
@@ -19,6 +20,9 @@ namespace {
 constexpr qint64 kSettledNanoseconds = 2'000'000'000;
 // A stamp is a few lines; anything longer is not ours.
 constexpr qint64 kMaxStampSize = 4096;
+// The last line of a stamp whose walk counted the records: the start of a window need not count
+// them again for its list.
+constexpr char kRecordsLine[] = "records ";
 
 // A log or journal with content: the database is the file and that log together.
 bool holdsPages(const QString& path) {
@@ -55,7 +59,7 @@ QByteArray DescribeFileForStamp(const QString& path) {
 }
 
 bool OrderStampHolds(const QString& folder, const QString& path, const QString& tableAndIndex,
-                     const QByteArray& described) {
+                     const QByteArray& described, qint64* records) {
     if (folder.isEmpty() || described.isEmpty()) {
         return false;
     }
@@ -63,11 +67,34 @@ bool OrderStampHolds(const QString& folder, const QString& path, const QString& 
     if (!stamp.open(QIODevice::ReadOnly)) {
         return false;
     }
-    return stamp.read(kMaxStampSize + 1) == stampContent(path, tableAndIndex, described);
+    const QByteArray content = stamp.read(kMaxStampSize + 1);
+    const QByteArray expected = stampContent(path, tableAndIndex, described);
+    if (!content.startsWith(expected)) {
+        return false;
+    }
+    // After the order, nothing or the count of records: one line of digits.
+    const QByteArray rest = content.mid(expected.size());
+    qint64 counted = -1;
+    if (!rest.isEmpty()) {
+        if (!rest.startsWith(kRecordsLine) || !rest.endsWith('\n')) {
+            return false;
+        }
+        const QByteArray digits = rest.mid(qsizetype(sizeof kRecordsLine) - 1).chopped(1);
+        bool ok = !digits.isEmpty() &&
+                  std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        counted = ok ? digits.toLongLong(&ok) : -1;
+        if (!ok) {
+            return false;
+        }
+    }
+    if (records) {
+        *records = counted;
+    }
+    return true;
 }
 
 void LeaveOrderStamp(const QString& folder, const QString& path, const QString& tableAndIndex,
-                     const QByteArray& described) {
+                     const QByteArray& described, qint64 records) {
     if (folder.isEmpty() || described.isEmpty() || DescribeFileForStamp(path) != described) {
         return;
     }
@@ -79,8 +106,11 @@ void LeaveOrderStamp(const QString& folder, const QString& path, const QString& 
         if (!QDir().mkpath(folder)) {
             return;
         }
-        ReplaceFileWhole(stampPath(folder, path, tableAndIndex), stampContent(path, tableAndIndex, described),
-                         Durability::Renamed);
+        QByteArray content = stampContent(path, tableAndIndex, described);
+        if (records >= 0) {
+            content += kRecordsLine + QByteArray::number(records) + '\n';
+        }
+        ReplaceFileWhole(stampPath(folder, path, tableAndIndex), content, Durability::Renamed);
     } catch (const PemlynError&) {
         // An unwritable cache folder: the next start walks again.
     }

@@ -13,14 +13,16 @@ QByteArray DescribeFileForStamp(const QString& path);
 
 // Whether the stamp in `folder` for this file, table and index says that a walk found exactly this
 // file (as `described`) in order. Any doubt (no folder, no stamp, an unreadable or foreign stamp) is
-// no.
+// no. When it holds, `records` takes the number of records the walk counted, or -1 when the stamp
+// names none.
 bool OrderStampHolds(const QString& folder, const QString& path, const QString& tableAndIndex,
-                     const QByteArray& described);
+                     const QByteArray& described, qint64* records = nullptr);
 
 // Leaves the stamp after a walk found the index in order, when the file is described the same now as
 // before the walk and has not changed in the last seconds (a change within the clock's resolution
-// could leave the same description). A stamp that cannot be written costs nothing but the next walk.
+// could leave the same description). `records` is the number of records the walk counted (-1: not
+// counted). A stamp that cannot be written costs nothing but the next walk.
 void LeaveOrderStamp(const QString& folder, const QString& path, const QString& tableAndIndex,
-                     const QByteArray& described);
+                     const QByteArray& described, qint64 records);
 
 }  // namespace pemlyn::engine

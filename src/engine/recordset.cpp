@@ -291,13 +291,14 @@ int Recordset::EditMode() const {
 
 long Recordset::RecordCount() const {
     Connection& c = d_->conn();
-    if (d_->countGeneration != c.generation()) {
-        // SQLite counts by the pages of the smallest index, without handing out a row.
-        Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable);
-        d_->count = s.step() ? long(s.int64(0)) : 0;
-        d_->countGeneration = c.generation();
+    if (const std::optional<qint64> known = c.knownCount(d_->table)) {
+        return long(*known);
     }
-    return d_->count;
+    // SQLite counts by the pages of the smallest index, without handing out a row.
+    Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable);
+    const qint64 count = s.step() ? s.int64(0) : 0;
+    c.rememberCount(d_->table, count);
+    return long(count);
 }
 
 long Recordset::AbsolutePosition() const {
@@ -373,9 +374,14 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
     QByteArray described;
     if (!stampFolder.isEmpty() && !d_->keyIsRowid && d_->keyComparable) {
         described = DescribeFileForStamp(c.path());
-        if (OrderStampHolds(stampFolder, c.path(), tableAndIndex, described)) {
-            // This very file was walked and found in order, and nothing has written to it since.
+        qint64 records = -1;
+        if (OrderStampHolds(stampFolder, c.path(), tableAndIndex, described, &records)) {
+            // This very file was walked and found in order, and nothing has written to it since: it
+            // holds as many records as the walk counted.
             c.setOrderVerified(tableAndIndex);
+            if (records >= 0) {
+                c.rememberCount(d_->table, records);
+            }
             return;
         }
     }
@@ -414,15 +420,18 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
             partial = partial || (list.text(1) == d_->indexName && list.int64(4) != 0);
         }
     }
+    qint64 records = -1;
     if (!partial) {
         Statement count = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable +
                                   QStringLiteral(" NOT INDEXED"));
         if (count.step() && count.int64(0) != entries) {
             throw IndexOrderBroken(err::Damaged, errorText(err::Damaged, c.path()));
         }
+        records = entries;
+        c.rememberCount(d_->table, records);
     }
     c.setOrderVerified(tableAndIndex);
-    LeaveOrderStamp(stampFolder, c.path(), tableAndIndex, described);
+    LeaveOrderStamp(stampFolder, c.path(), tableAndIndex, described, records);
 }
 
 void Recordset::setAbsolutePosition(long position) {

@@ -50,9 +50,6 @@ struct Recordset::State {
     qint64 editRowid = 0;
     std::vector<QVariant> buffer;
 
-    mutable quint64 countGeneration = std::numeric_limits<quint64>::max();
-    mutable long count = 0;
-
     // The last row ReadRows gave, so that reading on from there is a keyset look-up rather than
     // skipping every row before it again. Valid while nothing changed and the index is the same.
     struct Anchor {

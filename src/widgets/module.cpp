@@ -27,6 +27,7 @@ class QtWindowSystem final : public WindowSystem {
         // The window hides in the tray, and boxes may close while it is hidden: the program ends
         // when frmMain unloads, not when its last window closes.
         QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(styleWithDeferredOverflowArrow(QApplication::style()));
         initPemlynResources();
         registerDialogWindows();
     }

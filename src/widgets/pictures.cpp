@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -111,6 +114,77 @@ class PictureIconEngine final : public QIconEngine {
 QIcon pemlynIcon() {
     initResourcesOnce();
     return QIcon(new PictureIconEngine(pictures::kProgramIcon));
+}
+
+namespace {
+
+// An icon made by `make` when it is first asked anything, then answering as that icon.
+class DeferredIconEngine final : public QIconEngine {
+  public:
+    explicit DeferredIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        // Into the rectangle as given, which the icon has aligned already, as a style's icon paints.
+        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, icon().pixmap(rect.size(), ratio, mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        // Asked in device pixels, as the icon asks its engine.
+        return icon().pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    void addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon::State state) override {
+        icon().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        icon().addFile(fileName, size, mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    bool isNull() override { return icon().isNull(); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+  private:
+    QIcon& icon() {
+        if (make_) {
+            made_ = make_();
+            make_ = nullptr;
+        }
+        return made_;
+    }
+
+    std::function<QIcon()> make_;
+    QIcon made_;
+};
+
+class DeferredOverflowArrowStyle final : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (standardIcon != SP_ToolBarHorizontalExtensionButton || option != nullptr) {
+            return QProxyStyle::standardIcon(standardIcon, option, widget);
+        }
+        QPointer<const QStyle> base(baseStyle());
+        QPointer<const QWidget> asking(widget);
+        return QIcon(new DeferredIconEngine([base, asking, standardIcon] {
+            return base ? base->standardIcon(standardIcon, nullptr, asking.data()) : QIcon();
+        }));
+    }
+};
+
+}  // namespace
+
+QStyle* styleWithDeferredOverflowArrow(QStyle* style) {
+    return new DeferredOverflowArrowStyle(style);
 }
 
 }  // namespace pemlyn

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+class QStyle;
+
 namespace pemlyn {
 
 namespace pictures {
@@ -23,5 +25,10 @@ QPixmap svgPixmap(const QString& resourcePath, QSize size);
 
 // The window and tray icon, rendered at each size when that size is first asked for.
 QIcon pemlynIcon();
+
+// The application's style as it is, but for the menu bar's overflow arrow: made when it is first
+// measured or drawn, not when the menu bar is built. Making it reads an image file, which loads every
+// image format plugin, and the arrow shows only when the menus do not fit.
+QStyle* styleWithDeferredOverflowArrow(QStyle* style);
 
 }  // namespace pemlyn

@@ -387,10 +387,11 @@ TaglineCombo::TaglineCombo(BoundComboState& state, ErrorReporter onError, QWidge
     setModel(model_);
 
     connect(&state, &ControlState::changed, this, &TaglineCombo::sync);
-    connect(&state, &BoundComboState::refreshRequested, this, &TaglineCombo::reload);
+    connect(&state, &BoundComboState::refreshRequested, this, [this] { reload(); });
     DataControlState& source = state.RowSource();
     connect(&source, &DataControlState::refreshed, this, [this] {
-        reload();
+        // The record's row, found from the record: no look-up of its text first.
+        reload(false);
         follow();
     });
     connect(&source, &DataControlState::repositioned, this, &TaglineCombo::follow);
@@ -405,15 +406,18 @@ TaglineCombo::TaglineCombo(BoundComboState& state, ErrorReporter onError, QWidge
     sync();
 }
 
-void TaglineCombo::reload() {
+void TaglineCombo::reload(bool findShown) {
     if (!state_) {
         return;
     }
     syncing_ = true;
     model_->setSource(state_->RowSource().Recordset());
-    // The row of the text shown, so that Up and Down go on from it (an index seek, not a scan).
     const QString& text = state_->text();
-    setCurrentIndex(text.isEmpty() ? -1 : findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (findShown && (text.isEmpty() || currentIndex() < 0 || itemText(currentIndex()) != text)) {
+        // The row of the text shown, so that Up and Down go on from it (an index seek, not a scan).
+        // The first row, where the new rows put the list, needs no look-up when it holds that text.
+        setCurrentIndex(text.isEmpty() ? -1 : findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
     syncing_ = false;
     sync();
 }

@@ -100,7 +100,8 @@ class TaglineCombo : public QComboBox {
   private:
     // A tagline put into the edit line shows its start.
     void showStart();
-    void reload();
+    // The list's rows anew; with `findShown`, on the row of the text shown.
+    void reload(bool findShown = true);
     void follow();
     void sync();
 

@@ -71,7 +71,18 @@ struct timespec modifiedOf(const QString& path) {
 class OrderStampTest : public ::testing::Test {
   protected:
     QString path(const QString& name) const { return dir.filePath(name); }
+    // A new file of kTaglines, settled and walked: the path of its stamp in `stamps`.
+    QString stampedFile() {
+        makeTaglineFile(file, kTaglines);
+        letSettle();
+        EXPECT_EQ(checkOrder(file, stamps), 0);
+        const QString stamp = stampIn(stamps);
+        EXPECT_FALSE(stamp.isEmpty());
+        return stamp;
+    }
     QTemporaryDir dir;
+    const QString file = path(QStringLiteral("taglines.mdb"));
+    const QString stamps = path(QStringLiteral("cache/Pemlyn"));
 };
 
 TEST_F(OrderStampTest, AnUnchangedFileIsTakenFromItsStampAndAnyChangeIsWalkedAgain) {
@@ -156,14 +167,12 @@ TEST_F(OrderStampTest, AnUnchangedFileIsTakenFromItsStampAndAnyChangeIsWalkedAga
 }
 
 TEST_F(OrderStampTest, AStampThatIsNotOursIsIgnored) {
-    const QString file = path(QStringLiteral("taglines.mdb"));
-    const QString stamps = path(QStringLiteral("cache/Pemlyn"));
-    makeTaglineFile(file, kTaglines);
-    letSettle();
-    ASSERT_EQ(checkOrder(file, stamps), 0);
-    const QString stamp = stampIn(stamps);
+    const QString stamp = stampedFile();
     ASSERT_FALSE(stamp.isEmpty());
     const QByteArray good = contentOf(stamp);
+    // The order's lines, without the count of records that ends a stamp.
+    const QByteArray order = good.left(good.lastIndexOf("records "));
+    ASSERT_TRUE(good.endsWith("\nrecords 5\n"));
     QByteArray otherFile = good;
     otherFile.replace("taglines.mdb", "taglines.mdx");
     const struct {
@@ -176,6 +185,11 @@ TEST_F(OrderStampTest, AStampThatIsNotOursIsIgnored) {
         {"one line more", good + "stat 1 2 3 4 5\n"},
         {"another file's", otherFile},
         {"huge", good + QByteArray(1 << 20, 'x')},
+        {"a count that is no number", order + "records five\n"},
+        {"a negative count", order + "records -5\n"},
+        {"a count without its line's end", order + "records 5"},
+        {"a count too large for any file", order + "records 99999999999999999999999\n"},
+        {"two counts", good + "records 5\n"},
     };
     for (const auto& g : garbage) {
         SCOPED_TRACE(g.what);
@@ -194,6 +208,50 @@ TEST_F(OrderStampTest, AStampThatIsNotOursIsIgnored) {
     ASSERT_TRUE(QFile::remove(stamp));
     ASSERT_TRUE(QDir().mkdir(stamp));
     EXPECT_EQ(checkOrder(file, stamps), 0);
+}
+
+// The number of records the walk counted is kept with its stamp, so that a start need not count
+// them again; it is the file's own number on every start and after every change, whoever made it.
+TEST_F(OrderStampTest, TheRecordCountOfAStampedFileFollowsEveryChange) {
+    const QString stamp = stampedFile();
+    ASSERT_FALSE(stamp.isEmpty());
+    const ino_t stamped = inodeOf(stamp);
+    {
+        // From the stamp, then through the engine's own changes, on this cursor and on a clone.
+        auto t = openTaglines(file);
+        t.rs->CheckOrder(stamps);
+        EXPECT_EQ(t.rs->RecordCount(), kTaglines.size());
+        const auto clone = t.rs->Clone();
+        addTagline(*t.rs, QStringLiteral("Zebra crossing"));
+        EXPECT_EQ(t.rs->RecordCount(), kTaglines.size() + 1);
+        EXPECT_EQ(clone->RecordCount(), kTaglines.size() + 1);
+        t.rs->MoveFirst();
+        t.rs->Delete();
+        t.rs->MoveFirst();
+        t.rs->Delete();
+        EXPECT_EQ(t.rs->RecordCount(), kTaglines.size() - 1);
+        EXPECT_EQ(clone->RecordCount(), kTaglines.size() - 1);
+    }
+    EXPECT_EQ(inodeOf(stamp), stamped);
+    letSettle();
+    {
+        // Changed by the engine: walked again and counted anew.
+        auto t = openTaglines(file);
+        t.rs->CheckOrder(stamps);
+        EXPECT_EQ(t.rs->RecordCount(), kTaglines.size() - 1);
+    }
+    EXPECT_NE(inodeOf(stamp), stamped);
+    ASSERT_EQ(
+        RawDb(file, true)
+            .exec(QStringLiteral("INSERT INTO Taglines (TagText) VALUES ('Xylophones'), ('Yak shaving')")),
+        SQLITE_OK);
+    letSettle();
+    for (const char* start : {"after the sqlite3 shell's change", "from the stamp of that walk"}) {
+        SCOPED_TRACE(start);
+        auto t = openTaglines(file);
+        t.rs->CheckOrder(stamps);
+        EXPECT_EQ(t.rs->RecordCount(), kTaglines.size() + 1);
+    }
 }
 
 // As "nobody", with a cache folder it may not write: the walk runs every time, finds damage as

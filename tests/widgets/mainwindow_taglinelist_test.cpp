@@ -90,6 +90,21 @@ TEST_F(TaglineList, TheNavigatorMovesTheRecordAndTheListFollows) {
     click(DataNavigator::Previous);  // stays on the first
     EXPECT_EQ(form().dbcTagline.text(), QStringLiteral("a"));
     EXPECT_EQ(combo->currentIndex(), 0);
+    // A refresh of the list alone, or of the data control under it, puts the list on the row of the
+    // record current after it, wherever that is.
+    for (const bool wholeControl : {false, true}) {
+        for (const DataNavigator::Button move : {DataNavigator::Last, DataNavigator::Previous}) {
+            click(move);
+            if (wholeControl) {
+                form().dtaTagline.Refresh();
+            } else {
+                form().dbcTagline.Refresh();
+            }
+            EXPECT_EQ(combo->currentIndex(), form_recordset()->AbsolutePosition());
+            EXPECT_EQ(combo->currentText(), form().dbcTagline.text());
+            EXPECT_EQ(combo->lineEdit()->text(), form().dbcTagline.text());
+        }
+    }
     EXPECT_TRUE(errors.isEmpty());
 }
 

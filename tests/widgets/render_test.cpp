@@ -16,13 +16,17 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTextBrowser>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace pemlyn {
 namespace {
@@ -208,6 +212,44 @@ TEST_F(Render, Pictures) {
     ASSERT_FALSE(icon.isNull());
     for (int side : {16, 32, 48}) {
         EXPECT_EQ(icon.pixmap(side, side).size(), QSize(side, side));
+    }
+}
+
+// The menu bar's overflow arrow, made only when it is first asked for, is the style's own: the same
+// sizes and the same pixels in every mode, on a plain and on a high-density screen, drawn or painted.
+// The style's other pictures pass through as they are.
+TEST_F(Render, TheDeferredOverflowArrowIsTheStylesOwn) {
+    QStyle* own = QApplication::style();
+    const std::unique_ptr<QStyle> deferred(
+        styleWithDeferredOverflowArrow(QStyleFactory::create(own->name())));
+    for (const auto picture : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxWarning}) {
+        SCOPED_TRACE(int(picture));
+        const QIcon expected = own->standardIcon(picture);
+        const QIcon icon = deferred->standardIcon(picture);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_FALSE(icon.isNull());
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            EXPECT_EQ(icon.availableSizes(mode), expected.availableSizes(mode));
+            for (const int side : {8, 12, 16, 24, 32}) {
+                SCOPED_TRACE(side);
+                EXPECT_EQ(icon.actualSize({side, side}, mode), expected.actualSize({side, side}, mode));
+                for (const qreal ratio : {1.0, 2.0}) {
+                    const QPixmap drawn = icon.pixmap({side, side}, ratio, mode);
+                    const QPixmap own = expected.pixmap({side, side}, ratio, mode);
+                    EXPECT_EQ(drawn.devicePixelRatio(), own.devicePixelRatio());
+                    EXPECT_EQ(drawn.toImage(), own.toImage());
+                    auto painted = [&](const QIcon& i) {
+                        QImage image(QSize(48, 48) * ratio, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(Qt::transparent);
+                        QPainter painter(&image);
+                        i.paint(&painter, QRect(4, 4, side, side), Qt::AlignLeft | Qt::AlignBottom, mode);
+                        return image;
+                    };
+                    EXPECT_EQ(painted(icon), painted(expected));
+                }
+            }
+        }
     }
 }
 
