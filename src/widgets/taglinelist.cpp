@@ -112,19 +112,24 @@ int TaglineListModel::findStart(const QString& prefix, int startRow, Qt::MatchFl
     if (first < 0 || first >= count_) {
         return -1;
     }
+    const int low = static_cast<int>(first);
+    // The stretch's first row comes with the seek. In a long list its block is seldom held, and
+    // reading its 256 rows would cost more than the seek itself.
+    const std::optional<engine::Row> seen =
+        blocks_.contains(low / kBlockRows) ? std::nullopt : seeker->current();
+    auto textOf = [&](int row) { return row == low && seen ? seen->text : textAt(row); };
     const QString beyond = prefix + QChar(0xFFFF);
     const Qt::CaseSensitivity cs = (flags & Qt::MatchCaseSensitive) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    auto inStretch = [&](int row) { return row < count_ && engine::compareText(textAt(row), beyond) < 0; };
+    auto inStretch = [&](int row) { return row < count_ && engine::compareText(textOf(row), beyond) < 0; };
     // The first match from `from` on, before `until` and inside the stretch.
     auto scan = [&](int from, int until) {
         for (int row = from; row < until && inStretch(row); ++row) {
-            if (textAt(row).startsWith(prefix, cs)) {
+            if (textOf(row).startsWith(prefix, cs)) {
                 return row;
             }
         }
         return -1;
     };
-    const int low = static_cast<int>(first);
     const bool wrap = flags & Qt::MatchWrap;
     if (startRow <= low) {
         return scan(low, count_);

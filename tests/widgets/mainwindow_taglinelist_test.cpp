@@ -241,26 +241,33 @@ TEST_F(TaglineList, TypeToFindUsesTheIndexAndFindsWhatARowByRowSearchFinds) {
         QStringLiteral("b tagline 1")};
     const Qt::MatchFlags kinds[] = {Qt::MatchStartsWith | Qt::MatchWrap, Qt::MatchStartsWith,
                                     Qt::MatchStartsWith | Qt::MatchWrap | Qt::MatchCaseSensitive};
+    // The same answers from a list that holds every block and from one that holds none, which takes
+    // the stretch's first row from the seek.
+    TaglineListModel fresh;
+    auto rowOf = [](const QModelIndexList& found) { return found.isEmpty() ? -1 : found.first().row(); };
     for (const QString& prefix : prefixes) {
         for (const Qt::MatchFlags flags : kinds) {
             for (int start : {0, 1, 700, 1999}) {
-                const QModelIndexList found =
-                    model->match(model->index(start), Qt::DisplayRole, prefix, 1, flags);
                 const int expected = byRows(prefix, start, flags);
-                ASSERT_EQ(found.isEmpty() ? -1 : found.first().row(), expected)
+                ASSERT_EQ(rowOf(model->match(model->index(start), Qt::DisplayRole, prefix, 1, flags)),
+                          expected)
                     << prefix.toStdString() << " from " << start << " flags " << int(flags);
+                fresh.setSource(form().dtaTagline.Recordset());
+                ASSERT_EQ(rowOf(fresh.match(fresh.index(start), Qt::DisplayRole, prefix, 1, flags)), expected)
+                    << prefix.toStdString() << " from " << start << " flags " << int(flags)
+                    << " nothing held";
             }
         }
     }
-    // A fresh list reads a block or two for a look-up, not the whole table.
+    // A fresh list finds a tagline that begins the stretch without reading a block.
     combo->listModel()->setSource(form().dtaTagline.Recordset());
     const int before = model->blocksRead();
     const QModelIndexList found =
         model->match(model->index(0), Qt::DisplayRole, QStringLiteral("straße tagline 1"), 1,
                      Qt::MatchStartsWith | Qt::MatchWrap);
     ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(model->blocksRead(), before);
     EXPECT_TRUE(found.first().data().toString().startsWith(QStringLiteral("straße tagline 1")));
-    EXPECT_LE(model->blocksRead(), before + 2);
 }
 
 // ---- as people use it -----------------------------------------------------------------------------
