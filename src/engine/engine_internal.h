@@ -92,7 +92,8 @@ struct IndexInfo {
     QString column;  // the last of its columns (a cursor can use an index of one column only)
     int columns = 0;
     bool unique = false;
-    QString collation;  // of its first column
+    bool partial = false;  // holds only the records its own rule names
+    QString collation;     // of its first column
 };
 
 // 3011 when there is no such table; 3343 when the engine cannot reach its records by number (a table

@@ -68,6 +68,7 @@ IndexInfo describeIndex(Connection& c, const QString& table, const QString& name
             if (sameNameNoCase(list.text(1), name)) {
                 info.name = list.text(1);
                 info.unique = list.int64(2) != 0;
+                info.partial = list.int64(4) != 0;
             }
         }
     }
@@ -87,6 +88,20 @@ IndexInfo describeIndex(Connection& c, const QString& table, const QString& name
     }
     c.rememberIndex(key, info);
     return info;
+}
+
+// What a walk's stamp in `folder` says of this very file (as `described`), when it holds: the index
+// was found in order, with as many records as the walk counted (when it counted them).
+bool takeStamp(Connection& c, const QString& table, const QString& tableAndIndex, const QString& folder,
+               const QByteArray& described) {
+    qint64 records = -1;
+    if (!OrderStampHolds(folder, c.path(), tableAndIndex, described, &records)) {
+        return false;
+    }
+    if (records >= 0) {
+        c.rememberCount(table, records);
+    }
+    return true;
 }
 
 }  // namespace
@@ -374,14 +389,9 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
     QByteArray described;
     if (!stampFolder.isEmpty() && !d_->keyIsRowid && d_->keyComparable) {
         described = DescribeFileForStamp(c.path());
-        qint64 records = -1;
-        if (OrderStampHolds(stampFolder, c.path(), tableAndIndex, described, &records)) {
-            // This very file was walked and found in order, and nothing has written to it since: it
-            // holds as many records as the walk counted.
+        if (takeStamp(c, d_->table, tableAndIndex, stampFolder, described)) {
+            // This very file was walked and found in order, and nothing has written to it since.
             c.setOrderVerified(tableAndIndex);
-            if (records >= 0) {
-                c.rememberCount(d_->table, records);
-            }
             return;
         }
     }
@@ -413,15 +423,8 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
         havePrevious = true;
     }
     // One entry for each record, unless the index holds only some of them by its own rule.
-    bool partial = false;
-    {
-        Statement list = c.query(QStringLiteral("PRAGMA index_list(") + d_->quotedTable + u')');
-        while (list.step()) {
-            partial = partial || (list.text(1) == d_->indexName && list.int64(4) != 0);
-        }
-    }
     qint64 records = -1;
-    if (!partial) {
+    if (!describeIndex(c, d_->table, d_->indexName).partial) {
         Statement count = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable +
                                   QStringLiteral(" NOT INDEXED"));
         if (count.step() && count.int64(0) != entries) {
@@ -439,12 +442,7 @@ void Recordset::TakeStampedCount(const QString& stampFolder) const {
     if (stampFolder.isEmpty() || d_->keyIsRowid || !d_->keyComparable || c.knownCount(d_->table)) {
         return;  // no stamp is ever left for these, or the count is known already
     }
-    qint64 records = -1;
-    if (OrderStampHolds(stampFolder, c.path(), d_->table + u'\n' + d_->indexName,
-                        DescribeFileForStamp(c.path()), &records) &&
-        records >= 0) {
-        c.rememberCount(d_->table, records);
-    }
+    takeStamp(c, d_->table, d_->table + u'\n' + d_->indexName, stampFolder, DescribeFileForStamp(c.path()));
 }
 
 void Recordset::setAbsolutePosition(long position) {

@@ -153,11 +153,11 @@ void RebuildIndexes(Database& db, const QString& table, const std::vector<qint64
     }
     const TableInfo info = describeTable(c, table);
     const std::vector<IndexOfTable> indexes = indexesOf(c, table);
-    // A transaction of its own, whose rollback leaves the file as it was; a savepoint inside one of
-    // the caller's.
     // Building an index sorts every record: the room a window's connection has, also for a
     // connection that came to pass through a few pages only.
     c.exec("PRAGMA cache_size=-32768");
+    // A transaction of its own, whose rollback leaves the file as it was; a savepoint inside one of
+    // the caller's.
     const bool own = sqlite3_get_autocommit(c.db()) != 0;
     c.exec(own ? "BEGIN" : "SAVEPOINT rebuildIndexes");
     try {

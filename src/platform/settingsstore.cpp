@@ -40,10 +40,6 @@ QString scratchTemplate() {
     return QDir::tempPath() + QStringLiteral("/pemlyn-settings-XXXXXX");
 }
 
-}  // namespace
-
-namespace {
-
 // A file changed within these last nanoseconds is compared byte for byte: it may change again within
 // the same tick of the file system's clock, unseen by its stamp.
 constexpr qint64 kSettled = 3'000'000'000;
@@ -225,6 +221,12 @@ void IniSettingsStore::SaveSection(const QString& app, const QString& section,
             if (plain) {
                 // The one write that must last: synced, renamed, and its folder synced.
                 WriteFileBytes(path, bytes);
+                // What was read back is the file now: the next read need not parse it again.
+                readerPath_ = path;
+                readerBytes_ = bytes;
+                readerStamp_.reset();
+                reader_.reset();
+                plain_ = check;
                 return;
             }
         }
