@@ -215,9 +215,10 @@ class Recordset {
     // once, since the positions are kept for later. With `stampFolder`, a file found in order leaves
     // a stamp there, and the same file, unchanged since, is taken as in order without a walk.
     void CheckOrder(const QString& stampFolder = QString()) const;
-    // For a run that walks nothing: when a walk's stamp in `stampFolder` holds for this very file, the
-    // number of records it counted, so that RecordCount need not count them. Nothing else is taken
-    // from the stamp; without one that holds, RecordCount counts as before.
+    // For a run that walks nothing: when a walk's stamp in `stampFolder`, or the count stamp an earlier
+    // such run left, holds for this very file, the number of records it counted, so that RecordCount
+    // need not count them. Nothing else is taken from a stamp. Without one that holds, RecordCount
+    // counts as before, and leaves a count stamp there when the table is large.
     void TakeStampedCount(const QString& stampFolder) const;
     void setAbsolutePosition(long position);  // 3021 outside 0 .. RecordCount()-1
     // The current record, if any.

@@ -30,10 +30,63 @@ bool holdsPages(const QString& path) {
     return log && log->size > 0;
 }
 
-QString stampPath(const QString& folder, const QString& path, const QString& tableAndIndex) {
+QString stampPath(const QString& folder, const QString& path, const QString& tableAndIndex,
+                  const char* kind = "order") {
     const QByteArray key = (path + u'\n' + tableAndIndex).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24);
-    return folder + QStringLiteral("/order-") + QString::fromLatin1(hash) + QStringLiteral(".stamp");
+    return folder + u'/' + QLatin1String(kind) + u'-' + QString::fromLatin1(hash) + QStringLiteral(".stamp");
+}
+
+QByteArray countStampContent(const QString& path, const QString& table, const QByteArray& described) {
+    return "Pemlyn record count stamp 1\nfile " + QFile::encodeName(path) + "\ntable " + table.toUtf8() +
+           '\n' + described + '\n';
+}
+
+// The count after a stamp's fixed lines: one line of digits. -1 when the rest is nothing,
+// -2 when it is anything else.
+qint64 countLine(const QByteArray& rest) {
+    if (rest.isEmpty()) {
+        return -1;
+    }
+    if (!rest.startsWith(kRecordsLine) || !rest.endsWith('\n')) {
+        return -2;
+    }
+    const QByteArray digits = rest.mid(qsizetype(sizeof kRecordsLine) - 1).chopped(1);
+    bool ok = !digits.isEmpty() &&
+              std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    const qint64 counted = ok ? digits.toLongLong(&ok) : -2;
+    return ok ? counted : -2;
+}
+
+// A stamp file's content, if it can be read and is no longer than a stamp ever is.
+std::optional<QByteArray> readStamp(const QString& stampFile) {
+    QFile stamp(stampFile);
+    if (!stamp.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return std::nullopt;
+    }
+    return stamp.read(kMaxStampSize + 1);
+}
+
+// Replaces a stamp after a walk or a count, when the file is described the same now as before it and
+// has not changed in the last seconds (a change within the clock's resolution could leave the same
+// description). A stamp that cannot be written costs nothing but the next walk or count.
+void leaveStamp(const QString& folder, const QString& path, const QByteArray& described,
+                const QString& stampFile, const QByteArray& content) {
+    if (folder.isEmpty() || described.isEmpty() || DescribeFileForStamp(path) != described) {
+        return;
+    }
+    const std::optional<FileStamp> st = StampOfFile(path);
+    if (!st || st->changedWithin(kSettledNanoseconds)) {
+        return;  // also a file dated in the future
+    }
+    try {
+        if (!QDir().mkpath(folder)) {
+            return;
+        }
+        ReplaceFileWhole(stampFile, content, Durability::Renamed);
+    } catch (const PemlynError&) {
+        // An unwritable cache folder.
+    }
 }
 
 QByteArray stampContent(const QString& path, const QString& tableAndIndex, const QByteArray& described) {
@@ -63,29 +116,15 @@ bool OrderStampHolds(const QString& folder, const QString& path, const QString& 
     if (folder.isEmpty() || described.isEmpty()) {
         return false;
     }
-    QFile stamp(stampPath(folder, path, tableAndIndex));
-    if (!stamp.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray content = stamp.read(kMaxStampSize + 1);
+    const std::optional<QByteArray> content = readStamp(stampPath(folder, path, tableAndIndex));
     const QByteArray expected = stampContent(path, tableAndIndex, described);
-    if (!content.startsWith(expected)) {
+    if (!content || !content->startsWith(expected)) {
         return false;
     }
-    // After the order, nothing or the count of records: one line of digits.
-    const QByteArray rest = content.mid(expected.size());
-    qint64 counted = -1;
-    if (!rest.isEmpty()) {
-        if (!rest.startsWith(kRecordsLine) || !rest.endsWith('\n')) {
-            return false;
-        }
-        const QByteArray digits = rest.mid(qsizetype(sizeof kRecordsLine) - 1).chopped(1);
-        bool ok = !digits.isEmpty() &&
-                  std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-        counted = ok ? digits.toLongLong(&ok) : -1;
-        if (!ok) {
-            return false;
-        }
+    // After the order, nothing or the count of records.
+    const qint64 counted = countLine(content->mid(expected.size()));
+    if (counted < -1) {
+        return false;
     }
     if (records) {
         *records = counted;
@@ -95,25 +134,35 @@ bool OrderStampHolds(const QString& folder, const QString& path, const QString& 
 
 void LeaveOrderStamp(const QString& folder, const QString& path, const QString& tableAndIndex,
                      const QByteArray& described, qint64 records) {
-    if (folder.isEmpty() || described.isEmpty() || DescribeFileForStamp(path) != described) {
-        return;
+    QByteArray content = stampContent(path, tableAndIndex, described);
+    if (records >= 0) {
+        content += kRecordsLine + QByteArray::number(records) + '\n';
     }
-    const std::optional<FileStamp> st = StampOfFile(path);
-    if (!st || st->changedWithin(kSettledNanoseconds)) {
-        return;  // also a file dated in the future
+    leaveStamp(folder, path, described, stampPath(folder, path, tableAndIndex), content);
+}
+
+bool CountStampHolds(const QString& folder, const QString& path, const QString& table,
+                     const QByteArray& described, qint64* records) {
+    if (folder.isEmpty() || described.isEmpty()) {
+        return false;
     }
-    try {
-        if (!QDir().mkpath(folder)) {
-            return;
-        }
-        QByteArray content = stampContent(path, tableAndIndex, described);
-        if (records >= 0) {
-            content += kRecordsLine + QByteArray::number(records) + '\n';
-        }
-        ReplaceFileWhole(stampPath(folder, path, tableAndIndex), content, Durability::Renamed);
-    } catch (const PemlynError&) {
-        // An unwritable cache folder: the next start walks again.
+    const std::optional<QByteArray> content = readStamp(stampPath(folder, path, table, "count"));
+    const QByteArray expected = countStampContent(path, table, described);
+    if (!content || !content->startsWith(expected)) {
+        return false;
     }
+    const qint64 counted = countLine(content->mid(expected.size()));
+    if (counted < 0) {
+        return false;
+    }
+    *records = counted;
+    return true;
+}
+
+void LeaveCountStamp(const QString& folder, const QString& path, const QString& table,
+                     const QByteArray& described, qint64 records) {
+    leaveStamp(folder, path, described, stampPath(folder, path, table, "count"),
+               countStampContent(path, table, described) + kRecordsLine + QByteArray::number(records) + '\n');
 }
 
 }  // namespace pemlyn::engine

@@ -25,4 +25,14 @@ bool OrderStampHolds(const QString& folder, const QString& path, const QString& 
 void LeaveOrderStamp(const QString& folder, const QString& path, const QString& tableAndIndex,
                      const QByteArray& described, qint64 records);
 
+// The count of a table's records that a run without a walk made itself, for the next such run on the
+// very same, untouched file: a stamp of its own kind beside the order stamps, holding nothing but the
+// count. Whether it holds for this file (as `described`); when it does, `records` takes the count.
+bool CountStampHolds(const QString& folder, const QString& path, const QString& table,
+                     const QByteArray& described, qint64* records);
+
+// Leaves that stamp after a count, on the same terms as LeaveOrderStamp.
+void LeaveCountStamp(const QString& folder, const QString& path, const QString& table,
+                     const QByteArray& described, qint64 records);
+
 }  // namespace pemlyn::engine

@@ -313,6 +313,14 @@ long Recordset::RecordCount() const {
     Statement s = c.query(QStringLiteral("SELECT count(*) FROM ") + d_->quotedTable);
     const qint64 count = s.step() ? s.int64(0) : 0;
     c.rememberCount(d_->table, count);
+    if (!d_->countStampFolder.isEmpty()) {
+        // A count of a few pages costs less than a stamp: only a large table leaves one.
+        constexpr qint64 kCountWorthAStamp = 4096;
+        if (count >= kCountWorthAStamp) {
+            LeaveCountStamp(d_->countStampFolder, c.path(), d_->table, d_->countStampDescribed, count);
+        }
+        d_->countStampFolder.clear();
+    }
     return long(count);
 }
 
@@ -439,10 +447,22 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
 
 void Recordset::TakeStampedCount(const QString& stampFolder) const {
     Connection& c = d_->conn();
-    if (stampFolder.isEmpty() || d_->keyIsRowid || !d_->keyComparable || c.knownCount(d_->table)) {
-        return;  // no stamp is ever left for these, or the count is known already
+    if (stampFolder.isEmpty() || c.knownCount(d_->table)) {
+        return;  // the count is known already
     }
-    takeStamp(c, d_->table, d_->table + u'\n' + d_->indexName, stampFolder, DescribeFileForStamp(c.path()));
+    const QByteArray described = DescribeFileForStamp(c.path());
+    // No order stamp is ever left for an index in the table's own order or one we cannot compare.
+    if (!d_->keyIsRowid && d_->keyComparable &&
+        takeStamp(c, d_->table, d_->table + u'\n' + d_->indexName, stampFolder, described)) {
+        return;
+    }
+    qint64 records = 0;
+    if (CountStampHolds(stampFolder, c.path(), d_->table, described, &records)) {
+        c.rememberCount(d_->table, records);
+        return;
+    }
+    d_->countStampFolder = stampFolder;
+    d_->countStampDescribed = described;
 }
 
 void Recordset::setAbsolutePosition(long position) {

@@ -39,6 +39,11 @@ struct Recordset::State {
     // comparing keys here; other indexes of foreign files are counted by SQLite.
     bool keyComparable = true;
 
+    // Where the count RecordCount makes is left for the next run that walks nothing (see
+    // TakeStampedCount): the stamp folder and the file as described before the count. Empty: nowhere.
+    mutable QString countStampFolder;
+    mutable QByteArray countStampDescribed;
+
     Pos pos = Pos::Unset;
     bool bof = false;
     bool eof = false;

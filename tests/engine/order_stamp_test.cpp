@@ -286,6 +286,50 @@ TEST_F(OrderStampTest, ARunThatWalksNothingTakesTheCountOfAStampThatHolds) {
     EXPECT_EQ(t.rs->RecordCount(), long(kTaglines.size()) + 1) << "the file changed: its records counted";
 }
 
+// A run that walks nothing and finds no stamp counts the records itself. On a large table it leaves
+// that count for the next such run on the very same file; a small table is counted every time.
+TEST_F(OrderStampTest, ARunThatCountsALargeTableLeavesTheCountForTheNext) {
+    const QString small = path(QStringLiteral("small.mdb"));
+    makeTaglineFile(small, kTaglines);
+    makeTaglineFile(file, kTaglines);
+    ASSERT_EQ(RawDb(file, true)
+                  .exec(QStringLiteral(
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4995) "
+                      "INSERT INTO Taglines (TagText) SELECT printf('Tagline %05d', i) FROM n")),
+              SQLITE_OK);
+    letSettle();
+    auto count = [&](const QString& of, const QString& folder) {
+        auto t = openTaglines(of);
+        t.rs->TakeStampedCount(folder);
+        return t.rs->RecordCount();
+    };
+    auto countStamps = [&] { return QDir(stamps).entryList({QStringLiteral("count-*.stamp")}, QDir::Files); };
+
+    EXPECT_EQ(count(small, stamps), long(kTaglines.size()));
+    EXPECT_EQ(countStamps(), QStringList()) << "five records are counted every time";
+    EXPECT_EQ(count(file, stamps), 5000);
+    ASSERT_EQ(countStamps().size(), 1);
+    EXPECT_EQ(stampIn(stamps), QString()) << "a count is no walk: no order stamp";
+
+    // A count changed in the stamp by hand: only a count taken from it can say 4321.
+    const QString stamp = stamps + u'/' + countStamps().first();
+    QByteArray forged = contentOf(stamp);
+    ASSERT_TRUE(forged.endsWith("\nrecords 5000\n"));
+    forged.replace("\nrecords 5000\n", "\nrecords 4321\n");
+    {
+        QFile f(stamp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(forged), forged.size());
+    }
+    EXPECT_EQ(count(file, stamps), 4321);
+    EXPECT_EQ(count(file, QString()), 5000) << "no stamp folder";
+    EXPECT_EQ(checkOrder(file, stamps), 0) << "the window's walk takes nothing from a count stamp";
+
+    ASSERT_EQ(RawDb(file, true).exec(QStringLiteral("INSERT INTO Taglines (TagText) VALUES ('Xylophones')")),
+              SQLITE_OK);
+    EXPECT_EQ(count(file, stamps), 5001) << "the file changed: its records counted";
+}
+
 // As "nobody", with a cache folder it may not write: the walk runs every time, finds damage as
 // before, and nothing fails for want of a stamp.
 TEST(OrderStampChild, DISABLED_AnUnwritableCacheFolderCostsOnlyTheStamp) {
