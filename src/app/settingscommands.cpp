@@ -73,13 +73,18 @@ QString modeNamed(const QString& value, const QStringList& modes) {
     return {};
 }
 
-const QStringList kSequencers{QStringLiteral("Static"), QStringLiteral("Random"), QStringLiteral("Shuffle"),
-                              QStringLiteral("Sequential")};
-const QStringList kFrequencies{QStringLiteral("Daily"), QStringLiteral("On Load"),
-                               QStringLiteral("Variable")};
+QStringList sequencerNames() {
+    return {QStringLiteral("Static"), QStringLiteral("Random"), QStringLiteral("Shuffle"),
+            QStringLiteral("Sequential")};
+}
+QStringList frequencyNames() {
+    return {QStringLiteral("Daily"), QStringLiteral("On Load"), QStringLiteral("Variable")};
+}
 
+// Made on first use: the daily run never needs the table.
 // clang-format off
-const std::vector<KeyRule> kRules = {
+const std::vector<KeyRule>& keyRules() {
+    static const std::vector<KeyRule> rules = {
     {{QStringLiteral("signature"), QStringLiteral("the signature file (a plain file, or a new one in an existing folder)")},
      [](AppContext& app) { return app.gSig.SigFileName; },
      [](AppContext& app, const QString& value) -> QString {
@@ -123,7 +128,7 @@ const std::vector<KeyRule> kRules = {
     {{QStringLiteral("sequencer"), QStringLiteral("Static, Random, Shuffle or Sequential")},
      [](AppContext& app) { return app.state.gSequencer.text(); },
      [](AppContext& app, const QString& value) -> QString {
-         const QString mode = modeNamed(value, kSequencers);
+         const QString mode = modeNamed(value, sequencerNames());
          if (mode.isEmpty()) {
              return QStringLiteral("the sequencer is Static, Random, Shuffle or Sequential");
          }
@@ -133,7 +138,7 @@ const std::vector<KeyRule> kRules = {
     {{QStringLiteral("frequency"), QStringLiteral("Daily, On Load or Variable (with interval)")},
      [](AppContext& app) { return app.state.gFrequency.text(); },
      [](AppContext& app, const QString& value) -> QString {
-         const QString mode = modeNamed(value, kFrequencies);
+         const QString mode = modeNamed(value, frequencyNames());
          if (mode.isEmpty()) {
              return QStringLiteral("the frequency is Daily, On Load or Variable");
          }
@@ -199,10 +204,12 @@ const std::vector<KeyRule> kRules = {
     {{QStringLiteral("record"), {}},
      [](AppContext& app) { return QString::number(app.state.gRecord); }, nullptr},
 };
-// clang-format on
+    // clang-format on
+    return rules;
+}
 
 const KeyRule* ruleNamed(const QString& name) {
-    for (const KeyRule& rule : kRules) {
+    for (const KeyRule& rule : keyRules()) {
         if (rule.key.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
             return &rule;
         }
@@ -212,7 +219,7 @@ const KeyRule* ruleNamed(const QString& name) {
 
 QStringList keyNames(bool settableOnly) {
     QStringList names;
-    for (const KeyRule& rule : kRules) {
+    for (const KeyRule& rule : keyRules()) {
         if (!settableOnly || rule.take) {
             names << rule.key.name;
         }
@@ -225,7 +232,7 @@ QStringList keyNames(bool settableOnly) {
 const std::vector<SettingsKey>& SettingsKeys() {
     static const std::vector<SettingsKey> keys = [] {
         std::vector<SettingsKey> all;
-        for (const KeyRule& rule : kRules) {
+        for (const KeyRule& rule : keyRules()) {
             all.push_back(rule.key);
         }
         return all;
@@ -236,7 +243,7 @@ const std::vector<SettingsKey>& SettingsKeys() {
 QStringList SettingsLines(AppContext& app) {
     LoadSettings(app);
     QStringList lines;
-    for (const KeyRule& rule : kRules) {
+    for (const KeyRule& rule : keyRules()) {
         lines << rule.key.name + QLatin1Char('=') + rule.show(app);
     }
     return lines;

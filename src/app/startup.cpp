@@ -12,13 +12,11 @@
 
 namespace pemlyn {
 
-const QString kInstructionsText =
-    QStringLiteral("1. Go to 'File | Select Signature ") +
-    QStringLiteral("File' and select the signature file to use.") + QStringLiteral("\r\n") +
-    QStringLiteral("    Or type your signature file here.") + QStringLiteral("\r\n") +
-    QStringLiteral("2. Then select a tagline, click 'Display Draft' to ") +
-    QStringLiteral("show the draft signature.") + QStringLiteral("\r\n") +
-    QStringLiteral("3. Lastly, save the revised signature file.");
+const QString kInstructionsText = QStringLiteral(
+    "1. Go to 'File | Select Signature File' and select the signature file to use.\r\n"
+    "    Or type your signature file here.\r\n"
+    "2. Then select a tagline, click 'Display Draft' to show the draft signature.\r\n"
+    "3. Lastly, save the revised signature file.");
 
 namespace {
 

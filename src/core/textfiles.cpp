@@ -244,7 +244,8 @@ std::unique_ptr<PendingFile> PrepareCacheFile(const QString& path, const QString
     const QByteArray bytes = textFileBytes(value);
     QFile old(path);
     // Only a file of the same size is read: a cache is a line or two.
-    if (old.size() == bytes.size() && old.open(QIODevice::ReadOnly) && old.readAll() == bytes) {
+    if (old.size() == bytes.size() && old.open(QIODevice::ReadOnly | QIODevice::Unbuffered) &&
+        old.readAll() == bytes) {
         return nullptr;
     }
     return std::make_unique<PendingFile>(path, bytes, Durability::Renamed);

@@ -53,7 +53,9 @@ void IniSettingsStore::read(const QString& path, const std::optional<FileStamp>&
         return;  // the file as it was read, not changed since
     }
     QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // Unbuffered: a file of a few hundred bytes is read by one call, without a 16 KiB buffer first.
+    const QByteArray bytes =
+        file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? file.readAll() : QByteArray();
     if (haveReader && readerPath_ == path && readerBytes_ == bytes) {
         readerStamp_ = stamp;
         return;

@@ -12,20 +12,11 @@ namespace pemlyn {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kOtherFilters = QStringLiteral("Eudora Alternate (signatur.alt)|*.alt|") +
-                              QStringLiteral("Pegasus Files (*.PMS)|*.pms|") +
-                              QStringLiteral("Text Files (*.txt)|*.txt|") +
-                              QStringLiteral("All Files (*.*)|*.*");
-
 // OFN_HIDEREADONLY, OFN_FILEMUSTEXIST, OFN_NOREADONLYRETURN, OFN_EXPLORER, OFN_LONGNAMES.
 constexpr long kSelectFlags = 2658308;
 // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY, OFN_CREATEPROMPT, OFN_LONGNAMES.
 constexpr long kSaveAsFlags = 2105350;
 
-// A Unix signature is a dot file in the home folder (~/.signature) or a *.sig beside it: the dialog
-// opens there, on a filter for those names, and shows dot files.
-const QString kUnixFilter =
-    QStringLiteral("Unix Signatures (.signature, *.sig, *.txt)|.signature;.signature*;*.sig;*.txt|");
 constexpr long kUnixFlags = kOfnForceShowHidden;
 QString signatureFolder(const AppContext&) {
     return QDir::homePath();
@@ -33,10 +24,19 @@ QString signatureFolder(const AppContext&) {
 
 }  // namespace
 
-const QString kSelectSignatureFilter =
-    kUnixFilter + QStringLiteral("Eudora Primary (signature.pce)|*.pce|") + kOtherFilters;
-const QString kSaveSignatureAsFilter =
-    kUnixFilter + QStringLiteral("Eudora Primary (signatur.pce)|*.pce|") + kOtherFilters;
+// Each list whole, so that nothing is put together at start-up. A Unix signature is a dot file in the
+// home folder (~/.signature) or a *.sig beside it: the dialog opens there, on a filter for those
+// names first, and shows dot files.
+const QString kSelectSignatureFilter = QStringLiteral(
+    "Unix Signatures (.signature, *.sig, *.txt)|.signature;.signature*;*.sig;*.txt|"
+    "Eudora Primary (signature.pce)|*.pce|"
+    "Eudora Alternate (signatur.alt)|*.alt|Pegasus Files (*.PMS)|*.pms|Text Files (*.txt)|*.txt|"
+    "All Files (*.*)|*.*");
+const QString kSaveSignatureAsFilter = QStringLiteral(
+    "Unix Signatures (.signature, *.sig, *.txt)|.signature;.signature*;*.sig;*.txt|"
+    "Eudora Primary (signatur.pce)|*.pce|"
+    "Eudora Alternate (signatur.alt)|*.alt|Pegasus Files (*.PMS)|*.pms|Text Files (*.txt)|*.txt|"
+    "All Files (*.*)|*.*");
 
 void mnuFileSelect_Click(AppContext& app) {
     AppState& st = app.state;

@@ -1,6 +1,7 @@
 #include "state/appcontext.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -24,8 +25,11 @@ QString ResolveProgramDir() {
         dir =
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Pemlyn");
     }
-    dir = QDir::cleanPath(QDir(dir).absolutePath());
-    QDir().mkpath(dir);
+    dir = QDir::cleanPath(QDir::isAbsolutePath(dir) ? dir : QDir::currentPath() + QLatin1Char('/') + dir);
+    // The folder is there at every run but the first: one call says so.
+    if (!QFileInfo(dir).isDir()) {
+        QDir().mkpath(dir);
+    }
     return dir;
 }
 

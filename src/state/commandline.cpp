@@ -21,14 +21,16 @@ namespace {
 using Action = CommandLineRequest::Action;
 using Words = CommandLineOption::Words;
 
+// Made on first use: the daily run's "unload" never needs the table.
 // clang-format off
-const std::vector<CommandLineOption> kCommandLineOptions = {
+const std::vector<CommandLineOption>& optionTable() {
+    static const std::vector<CommandLineOption> table = {
     {{QStringLiteral("h"), QStringLiteral("help")}, {},
      QStringLiteral("print this help and end"),
-     Action::Help, {}, Words::None, nullptr},
+     Action::Help, {}, Words::None, nullptr, {}},
     {{QStringLiteral("version")}, {},
      QStringLiteral("print the version and end"),
-     Action::Version, {}, Words::None, nullptr},
+     Action::Version, {}, Words::None, nullptr, {}},
     {{QStringLiteral("import")}, QStringLiteral("SOURCE..."),
      QStringLiteral("add the taglines of every SOURCE to the tagline database the settings name, all of them "
                     "or none: a legacy Jet database (.mdb), a fortune file, a text list (one tagline a line),"
@@ -36,49 +38,49 @@ const std::vector<CommandLineOption> kCommandLineOptions = {
                     " names of a file are skipped), or - for standard input; prints a summary for each source"
                     " and the total"),
      Action::Import, {}, Words::Any,
-     [](CommandLineRequest& r, const QStringList& values) { r.sources << values; }},
+     [](CommandLineRequest& r, const QStringList& values) { r.sources << values; }, {}},
     {{QStringLiteral("table")}, QStringLiteral("NAME"),
      QStringLiteral("the table of a legacy database that holds the taglines"),
      Action::Window, {Action::Import}, Words::None,
-     [](CommandLineRequest& r, const QStringList& values) { r.table = values.constLast(); }},
+     [](CommandLineRequest& r, const QStringList& values) { r.table = values.constLast(); }, {}},
     {{QStringLiteral("column")}, QStringLiteral("NAME"),
      QStringLiteral("the column of a legacy database that holds the taglines (without them, "
                     "\"Taglines\".\"TagText\", or the only text column there is)"),
      Action::Window, {Action::Import}, Words::None,
-     [](CommandLineRequest& r, const QStringList& values) { r.column = values.constLast(); }},
+     [](CommandLineRequest& r, const QStringList& values) { r.column = values.constLast(); }, {}},
     {{QStringLiteral("export")}, QStringLiteral("FILE"),
      QStringLiteral("write the taglines of that database to FILE in the order of their record numbers: a text"
                     " list when FILE ends in .txt, otherwise a fortune file (run strfile on it for fortune's "
                     "index); - writes a fortune file to standard output"),
      Action::Export, {}, Words::None,
-     [](CommandLineRequest& r, const QStringList& values) { r.target = values.constLast(); }},
+     [](CommandLineRequest& r, const QStringList& values) { r.target = values.constLast(); }, {}},
     {{QStringLiteral("q"), QStringLiteral("quiet")}, {},
      QStringLiteral("no progress line while a long import or export runs"),
      Action::Window, {Action::Import, Action::Export}, Words::None,
-     [](CommandLineRequest& r, const QStringList&) { r.quiet = true; }},
+     [](CommandLineRequest& r, const QStringList&) { r.quiet = true; }, {}},
     {{QStringLiteral("settings")}, {},
      QStringLiteral("print the settings, one KEY=VALUE a line"),
-     Action::Settings, {}, Words::None, nullptr},
+     Action::Settings, {}, Words::None, nullptr, {}},
     {{QStringLiteral("set")}, QStringLiteral("KEY=VALUE"),
      QStringLiteral("change a setting (the option may be repeated); each value is checked as the menus check "
                     "it, and a value refused changes nothing"),
      Action::Set, {}, Words::None,
-     [](CommandLineRequest& r, const QStringList& values) { r.assignments << values; }},
+     [](CommandLineRequest& r, const QStringList& values) { r.assignments << values; }, {}},
     {{QStringLiteral("print")}, {},
      QStringLiteral("write the signature file, as it is, to standard output; changes nothing"),
-     Action::Print, {}, Words::None, nullptr},
+     Action::Print, {}, Words::None, nullptr, {}},
     {{QStringLiteral("next")}, {},
      QStringLiteral("first change the tagline as \"Change Tag Now!\" does and keep the change (the signature "
                     "file, the caches, the position); a running Pemlyn window makes the change itself, and "
                     "when it cannot within a second the current signature is printed and standard error "
                     "says why (status 0)"),
      Action::Window, {Action::Print}, Words::None,
-     [](CommandLineRequest& r, const QStringList&) { r.next = true; }},
+     [](CommandLineRequest& r, const QStringList&) { r.next = true; }, {}},
     {{QStringLiteral("target")}, QStringLiteral("NAME"),
      QStringLiteral("print the other signature file NAME (Options | Other Signature Files...) instead of "
                     "the signature file; with --next, after the change, which writes every one of them"),
      Action::Window, {Action::Print}, Words::None,
-     [](CommandLineRequest& r, const QStringList& values) { r.printTarget = values.constLast(); }},
+     [](CommandLineRequest& r, const QStringList& values) { r.printTarget = values.constLast(); }, {}},
     {{QStringLiteral("check")}, {},
      QStringLiteral("check that database (or FILE) as Pemlyn opens it, with SQLite's own integrity check; "
                     "indexes out of order are rebuilt, and taglines that differ from another only in letter "
@@ -88,7 +90,9 @@ const std::vector<CommandLineOption> kCommandLineOptions = {
      [](CommandLineRequest& r, const QStringList& values) { r.checkFile = values.value(0); },
      QStringLiteral("[FILE]")},
 };
-// clang-format on
+    // clang-format on
+    return table;
+}
 
 QString dashed(const QString& name) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
@@ -102,7 +106,7 @@ QString optionName(const CommandLineOption& option) {
 QString runsText(const std::vector<Action>& actions) {
     QStringList names;
     for (const Action action : actions) {
-        for (const CommandLineOption& option : kCommandLineOptions) {
+        for (const CommandLineOption& option : optionTable()) {
             if (option.action == action) {
                 names << optionName(option);
             }
@@ -121,7 +125,7 @@ CommandLineRequest usageError(const QString& error) {
 }  // namespace
 
 const std::vector<CommandLineOption>& CommandLineOptions() {
-    return kCommandLineOptions;
+    return optionTable();
 }
 
 CommandLineRequest ParseCommandLine(const QStringList& arguments) {
@@ -135,7 +139,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     }
 
     QCommandLineParser parser;
-    for (const CommandLineOption& option : kCommandLineOptions) {
+    for (const CommandLineOption& option : optionTable()) {
         parser.addOption(QCommandLineOption(option.names, option.help, option.valueName));
     }
     // The parser takes the first word for the program's name.
@@ -144,7 +148,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     }
 
     const CommandLineOption* run = nullptr;
-    for (const CommandLineOption& option : kCommandLineOptions) {
+    for (const CommandLineOption& option : optionTable()) {
         if (option.action == Action::Window || !parser.isSet(option.names.constFirst())) {
             continue;
         }
@@ -157,7 +161,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     const QStringList words = parser.positionalArguments();
     if (!run) {
         // Options without a run of their own, or words: nothing to do but say what is wrong.
-        for (const CommandLineOption& option : kCommandLineOptions) {
+        for (const CommandLineOption& option : optionTable()) {
             if (parser.isSet(option.names.constFirst())) {
                 return usageError(optionName(option) + QStringLiteral(" goes with ") +
                                   runsText(option.goesWith) + QStringLiteral("."));
@@ -174,7 +178,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     }
 
     request.action = run->action;
-    for (const CommandLineOption& option : kCommandLineOptions) {
+    for (const CommandLineOption& option : optionTable()) {
         if (!parser.isSet(option.names.constFirst())) {
             continue;
         }
@@ -199,7 +203,7 @@ QString OptionsHelp() {
     constexpr int kColumn = 22;
     constexpr int kWidth = 79;
     QString text;
-    for (const CommandLineOption& option : kCommandLineOptions) {
+    for (const CommandLineOption& option : optionTable()) {
         QStringList names;
         for (const QString& name : option.names) {
             names << dashed(name);

@@ -298,10 +298,20 @@ void loadDate(AppContext& app, const StoredText& stored) {
     const QDate today = app.clock().today();
     if (stored.read().isEmpty()) {
         app.state.gLastChange = today;
-    } else {
-        // A date that cannot be read keeps the default, today, as a missing one does.
-        app.state.gLastChange = settingstext::ParseDate(stored.read(), QLocale(), today).value_or(today);
+        return;
     }
+    const QString text = stored.read();
+    const QLocale locale;
+    // What the last run wrote, today's date or yesterday's for a daily run, is known by writing those
+    // two dates the same way: the locale's date parser (costly to set up) reads the rest.
+    for (const QDate& day : {today, today.addDays(-1)}) {
+        if (text == settingstext::DateText(day, locale)) {
+            app.state.gLastChange = day;
+            return;
+        }
+    }
+    // A date that cannot be read keeps the default, today, as a missing one does.
+    app.state.gLastChange = settingstext::ParseDate(text, locale, today).value_or(today);
 }
 
 void loadDatabase(AppContext& app, const StoredText& stored) {

@@ -9,11 +9,10 @@
 
 namespace pemlyn {
 
-const QString kNewDatabasePrompt =
-    QStringLiteral("Enter the name of the new database. Include ") + QStringLiteral("the '.mdb'") +
-    QStringLiteral("\r\n") + QStringLiteral("extension. The database will be ") +
-    QStringLiteral("created in the program ") + QStringLiteral("directory and become the active ") +
-    QStringLiteral("database.") + QStringLiteral("\r\n");
+const QString kNewDatabasePrompt = QStringLiteral(
+    "Enter the name of the new database. Include the '.mdb'\r\n"
+    "extension. The database will be created in the program directory and become the active "
+    "database.\r\n");
 
 namespace {
 

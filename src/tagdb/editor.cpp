@@ -3,12 +3,9 @@
 
 namespace pemlyn {
 
-const QString kAddPrompt =
-    QStringLiteral("Enter your new Tagline here ") + QStringLiteral("and click on 'Save Tag'");
-const QString kEditPrompt = QStringLiteral("Select the Tagline you want to") + QStringLiteral(" ") +
-                            QStringLiteral("edit and click on 'Paste'");
-const QString kDeletePrompt =
-    QStringLiteral("Select the Tagline to delete ") + QStringLiteral("and click on 'DeleteTag'");
+const QString kAddPrompt = QStringLiteral("Enter your new Tagline here and click on 'Save Tag'");
+const QString kEditPrompt = QStringLiteral("Select the Tagline you want to edit and click on 'Paste'");
+const QString kDeletePrompt = QStringLiteral("Select the Tagline to delete and click on 'DeleteTag'");
 
 namespace {
 

@@ -8,20 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-static void initStarterResource() {
-    Q_INIT_RESOURCE(starter);
-}
-
 namespace pemlyn {
 
+// resources/starter/taglines.txt, compiled in.
+extern const char kStarterTaglinesText[];
+
 QStringList StarterTaglines() {
-    initStarterResource();
-    QFile file(QStringLiteral(":/starter/taglines.txt"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
     QStringList taglines;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : QByteArray(kStarterTaglinesText).split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
         if (!text.isEmpty()) {
             taglines << text;

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -401,11 +402,49 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"en_US", u"2025-02-01T13:45:10", QDate(2025, 2, 1)},
         DateCase{"C", u"  2025-02-01 13:45  ", QDate(2025, 2, 1)},
         DateCase{"de_DE", u"Samstag, 1. Februar 2025", QDate(2025, 2, 1)},
+        // What a run writes, today's or yesterday's date, and the day before that.
+        DateCase{"C", u"14 Mar 2026", QDate(2026, 3, 14)}, DateCase{"C", u"13 Mar 2026", QDate(2026, 3, 13)},
+        DateCase{"C", u"12 Mar 2026", QDate(2026, 3, 12)},
+        DateCase{"en_US", u"3/14/2026", QDate(2026, 3, 14)},
+        DateCase{"en_US", u"3/13/2026", QDate(2026, 3, 13)},
+        DateCase{"de_DE", u"13.03.2026", QDate(2026, 3, 13)},
         // Absent-like and unreadable texts keep the default: today.
         DateCase{"C", u"", QDate(2026, 3, 14)}, DateCase{"C", u"not a date", QDate(2026, 3, 14)},
         DateCase{"en_US", u"13/32/2025", QDate(2026, 3, 14)},
         DateCase{"de_DE", u"31.02.2025", QDate(2026, 3, 14)}, DateCase{"C", u"45000", QDate(2026, 3, 14)},
         DateCase{"C", u"   ", QDate(2026, 3, 14)}));
+
+// Wherever the locale's date parser reads the date a run writes, it reads that very day, in every
+// locale Qt knows: a run may tell today's and yesterday's own texts by writing them, without the
+// parser. A few locales write digits outside the Basic Multilingual Plane, which the parser cannot
+// read at all: there a run's own text of today or yesterday is still known.
+TEST_F(Settings, TheDateARunWritesReadsBackAsThatDayInEveryLocale) {
+    const QDate today(2026, 3, 14);
+    const QDate yesterday = today.addDays(-1);
+    QStringList unreadable;
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        for (const QDate& day : {today, yesterday, QDate(2000, 2, 29), QDate(1999, 12, 31)}) {
+            const QString text = settingstext::DateText(day, locale);
+            const std::optional<QDate> parsed = settingstext::ParseDate(text, locale, today);
+            if (!parsed) {
+                unreadable << locale.name();
+                EXPECT_TRUE(
+                    std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isHighSurrogate(); }))
+                    << locale.name().toStdString() << " " << text.toStdString();
+                continue;
+            }
+            EXPECT_EQ(*parsed, day) << locale.name().toStdString() << " " << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(unreadable.contains(QStringLiteral("ccp_BD"))) << "the case below is one of them";
+
+    const QLocale chakma{QStringLiteral("ccp_BD")};
+    LocaleGuard guard{chakma};
+    put(QStringLiteral("Date"), settingstext::DateText(yesterday, chakma));
+    LoadSettings(*t);
+    EXPECT_EQ(s.gLastChange, yesterday);
+}
 
 TEST_F(Settings, DateWithTimeOfDayWrittenByTheLocaleReadsAsThatDay) {
     for (const char* name : {"C", "en_US", "de_DE", "en_GB", "ja_JP", "hu_HU", "fr_FR"}) {
