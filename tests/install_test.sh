@@ -18,7 +18,7 @@ for wanted in bin/pemlyn share/applications/pemlyn.desktop share/icons/hicolor/s
 done
 [ -n "$program" ] || { echo "missing: the program folder"; exit 1; }
 folder=$(dirname "$program")
-for wanted in libpemlyn-logic.so pemlyn-widgets.so pemlyn_sqlite.so; do
+for wanted in pemlyn-widgets.so pemlyn_sqlite.so; do
     [ -e "$folder/$wanted" ] || { echo "missing beside the program: $wanted"; status=1; }
 done
 [ -L "$prefix/bin/pemlyn" ] || { echo "bin/pemlyn is not a link"; status=1; }

@@ -30,7 +30,6 @@ dpkg-deb -I "$deb" | grep -q '^ Description: ' || fail "no Description in dpkg-d
 
 # The file list, exactly: nothing missing, nothing of the build (tests, headers) in it.
 expected="./usr/bin/pemlyn -> ../lib/pemlyn/pemlyn
-./usr/lib/pemlyn/libpemlyn-logic.so
 ./usr/lib/pemlyn/pemlyn
 ./usr/lib/pemlyn/pemlyn-widgets.so
 ./usr/lib/pemlyn/pemlyn_sqlite.so
@@ -56,8 +55,11 @@ program=$root/usr/bin/pemlyn
 # The extracted program, through the command's link, with its library from the extracted folder.
 out=$("$program" --version 2>&1) || fail "--version failed"
 [ "$out" = "pemlyn $version" ] || fail "--version said: $out"
-ldd "$root/usr/lib/pemlyn/pemlyn" | grep -q "libpemlyn-logic.so => $root/usr/lib/pemlyn/libpemlyn-logic.so" ||
-    fail "the program does not take its library from beside itself: $(ldd "$root/usr/lib/pemlyn/pemlyn")"
+# The logic is inside the program; every library it and its windows need is a system one.
+for file in pemlyn pemlyn-widgets.so; do
+    ! ldd "$root/usr/lib/pemlyn/$file" | grep -qE "not found|libpemlyn" ||
+        fail "$file needs: $(ldd "$root/usr/lib/pemlyn/$file")"
+done
 
 # Windowless --print on a fresh home, in cron's empty environment: nothing chosen yet says so and
 # prints nothing; with a signature file chosen it prints the file as it is.
