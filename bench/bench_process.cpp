@@ -1,12 +1,15 @@
 // A whole run of the program that shows nothing ("pemlyn unload" from cron or a systemd timer, no
-// display): process start to exit, beside `fortune` from Debian's fortunes-min measured the same way
-// in the same run. Goal: within 3 times fortune's time.
+// display): process start to exit, beside two yardsticks measured the same way in the same run:
+// `fortune` from Debian's fortunes-min, and pemlyn-minimal-unload, the least a daily run does on the
+// same QtCore and SQLite (bench/yardstick/minimal_unload.cpp).
 #include "taglinegen.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,8 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -76,6 +81,7 @@ void writeFile(const QString& path, const QByteArray& content) {
 struct UnloadHome {
     QTemporaryDir home;
     QTemporaryDir config;
+    QTemporaryDir cache;
     explicit UnloadHome(int n) {
         makeTaglineDb(home.filePath(QStringLiteral("Pemlyn32.mdb")), n);
         writeFile(home.filePath(QStringLiteral("QV-0032.SMV")), "Jane Doe\r\njane@example.org\r\n");
@@ -87,13 +93,30 @@ struct UnloadHome {
     }
     std::vector<std::string> env() const {
         return {"PEMLYN_HOME=" + home.path().toStdString(), "XDG_CONFIG_HOME=" + config.path().toStdString(),
-                "LC_ALL=C.UTF-8"};
+                "XDG_CACHE_HOME=" + cache.path().toStdString(), "LC_ALL=C.UTF-8"};
+    }
+    // Waits until the new database has settled (a file changed within the last seconds is never
+    // stamped), then runs `argv` once untimed: what the runs after it find is what a daily run finds,
+    // the count stamp of the run before it included.
+    bool settle(const std::vector<std::string>& argv) const {
+        const QFileInfo database(home.filePath(QStringLiteral("Pemlyn32.mdb")));
+        const qint64 wait =
+            std::max(database.lastModified(), database.metadataChangeTime()).toMSecsSinceEpoch() + 2500 -
+            QDateTime::currentMSecsSinceEpoch();
+        if (wait > 0) {
+            QThread::msleep(static_cast<unsigned long>(wait));
+        }
+        return spawnAndWait(argv, env()) == 0;
     }
 };
 
 void BM_WindowlessUnload(benchmark::State& state) {
     UnloadHome home(static_cast<int>(state.range(0)));
     const std::vector<std::string> argv = {PEMLYN_BINARY, "unload"};
+    if (!home.settle(argv)) {
+        state.SkipWithError("pemlyn unload did not end with status 0");
+        return;
+    }
     for (auto _ : state) {
         if (spawnAndWait(argv, home.env()) != 0) {
             state.SkipWithError("pemlyn unload did not end with status 0");
@@ -110,6 +133,23 @@ BENCHMARK(BM_WindowlessUnload)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
+
+void BM_MinimalUnload(benchmark::State& state) {
+    UnloadHome home(static_cast<int>(state.range(0)));
+    const std::vector<std::string> argv = {MINIMAL_UNLOAD_BINARY, home.home.path().toStdString(),
+                                           home.config.path().toStdString()};
+    if (!home.settle(argv)) {
+        state.SkipWithError("the minimal unload failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (spawnAndWait(argv, home.env()) != 0) {
+            state.SkipWithError("the minimal unload failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_MinimalUnload)->Arg(46)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_Fortune(benchmark::State& state) {
     const std::vector<std::string> argv = {"/usr/games/fortune"};
