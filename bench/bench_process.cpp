@@ -110,19 +110,24 @@ struct UnloadHome {
     }
 };
 
-void BM_WindowlessUnload(benchmark::State& state) {
-    UnloadHome home(static_cast<int>(state.range(0)));
-    const std::vector<std::string> argv = {PEMLYN_BINARY, "unload"};
+// Times `argv` in `home`, settled first; `failure` when a run does not end with status 0.
+void timeRuns(benchmark::State& state, const UnloadHome& home, const std::vector<std::string>& argv,
+              const char* failure) {
     if (!home.settle(argv)) {
-        state.SkipWithError("pemlyn unload did not end with status 0");
+        state.SkipWithError(failure);
         return;
     }
     for (auto _ : state) {
         if (spawnAndWait(argv, home.env()) != 0) {
-            state.SkipWithError("pemlyn unload did not end with status 0");
+            state.SkipWithError(failure);
             break;
         }
     }
+}
+
+void BM_WindowlessUnload(benchmark::State& state) {
+    UnloadHome home(static_cast<int>(state.range(0)));
+    timeRuns(state, home, {PEMLYN_BINARY, "unload"}, "pemlyn unload did not end with status 0");
 }
 // Whole processes: the parent's own CPU time says nothing of them, so the clock on the wall decides
 // how many runs make the two seconds.
@@ -136,18 +141,9 @@ BENCHMARK(BM_WindowlessUnload)
 
 void BM_MinimalUnload(benchmark::State& state) {
     UnloadHome home(static_cast<int>(state.range(0)));
-    const std::vector<std::string> argv = {MINIMAL_UNLOAD_BINARY, home.home.path().toStdString(),
-                                           home.config.path().toStdString()};
-    if (!home.settle(argv)) {
-        state.SkipWithError("the minimal unload failed");
-        return;
-    }
-    for (auto _ : state) {
-        if (spawnAndWait(argv, home.env()) != 0) {
-            state.SkipWithError("the minimal unload failed");
-            break;
-        }
-    }
+    timeRuns(state, home,
+             {MINIMAL_UNLOAD_BINARY, home.home.path().toStdString(), home.config.path().toStdString()},
+             "the minimal unload failed");
 }
 BENCHMARK(BM_MinimalUnload)->Arg(46)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
