@@ -190,10 +190,9 @@ void timeFirstPaints(benchmark::State& state, const QProcessEnvironment& env) {
 // From process start to the main window's first paint, as on a day's first start: the database
 // unchanged since the start before, whose walk of the index left its stamp in the cache folder.
 // Goal: 100 ms at 100 000 on an idle machine, and within 1.6 times BM_FirstPaintMinimalWindow.
-void BM_FirstPaint(benchmark::State& state) {
-    QTemporaryDir config;
-    QTemporaryDir cache;
-    const QProcessEnvironment env = firstPaintEnvironment(state.range(0), config.path(), cache.path());
+// Settles the database of n taglines and starts the window once untimed, so that its walk leaves
+// the stamp a day's first start finds; false when that start failed.
+bool readyForFirstPaints(benchmark::State& state, const QProcessEnvironment& env) {
     // A file changed within the last seconds is never stamped: wait until the new one has settled.
     const QFileInfo database(databaseOf(state.range(0)));
     const qint64 settled =
@@ -204,9 +203,18 @@ void BM_FirstPaint(benchmark::State& state) {
     }
     if (timeToExit(QStringLiteral(PEMLYN_BINARY), env) < 0) {
         state.SkipWithError("pemlyn did not paint and quit (a box waiting for an answer?)");
-        return;
+        return false;
     }
-    timeFirstPaints(state, env);
+    return true;
+}
+
+void BM_FirstPaint(benchmark::State& state) {
+    QTemporaryDir config;
+    QTemporaryDir cache;
+    const QProcessEnvironment env = firstPaintEnvironment(state.range(0), config.path(), cache.path());
+    if (readyForFirstPaints(state, env)) {
+        timeFirstPaints(state, env);
+    }
 }
 BENCHMARK(BM_FirstPaint)
     ->Arg(46)
@@ -245,5 +253,40 @@ void BM_FirstPaintMinimalWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstPaintMinimalWindow)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
+// BM_FirstPaint and its yardstick in turns, so that the machine's drift between two benchmarks does
+// not go into their ratio: the time is the window's, "ratio" its total over the minimal window's.
+void BM_FirstPaintAgainstMinimalWindow(benchmark::State& state) {
+    QTemporaryDir config;
+    QTemporaryDir cache;
+    const QProcessEnvironment env = firstPaintEnvironment(state.range(0), config.path(), cache.path());
+    QProcessEnvironment minimalEnv = QProcessEnvironment::systemEnvironment();
+    minimalEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!readyForFirstPaints(state, env)) {
+        return;
+    }
+    double window = 0;
+    double minimal = 0;
+    for (auto _ : state) {
+        const double ours = timeToExit(QStringLiteral(PEMLYN_BINARY), env);
+        const double bare = timeToExit(QStringLiteral(MINIMAL_WINDOW_BINARY), minimalEnv);
+        if (ours < 0 || bare < 0) {
+            state.SkipWithError("a window did not paint and quit");
+            break;
+        }
+        window += ours;
+        minimal += bare;
+        state.SetIterationTime(ours);
+    }
+    if (minimal > 0) {
+        state.counters["ratio"] = window / minimal;
+        state.counters["minimal_ms"] = 1000 * minimal / double(state.iterations());
+    }
+}
+BENCHMARK(BM_FirstPaintAgainstMinimalWindow)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->MinTime(4.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
