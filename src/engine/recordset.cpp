@@ -448,7 +448,7 @@ void Recordset::CheckOrder(const QString& stampFolder) const {
 void Recordset::TakeStampedCount(const QString& stampFolder) const {
     Connection& c = d_->conn();
     if (stampFolder.isEmpty() || c.knownCount(d_->table)) {
-        return;  // the count is known already
+        return;  // nowhere to look, or the count is known already
     }
     const QByteArray described = DescribeFileForStamp(c.path());
     // No order stamp is ever left for an index in the table's own order or one we cannot compare.
