@@ -454,8 +454,9 @@ void Database::Rollback() {
 std::shared_ptr<TableDef> Database::TableDefs(const QString& name) {
     Connection& c = open(connection_);
     {
-        Statement s = c.query(
-            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        // The very text describeTable asks: one prepared statement serves both.
+        Statement s = c.query(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
         s.bind(1, name);
         if (!s.step()) {
             fail(err::ItemNotFound);
@@ -483,9 +484,10 @@ std::shared_ptr<TableDef> Database::TableDefs(const QString& name) {
     std::stable_sort(made.begin(), made.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [seq, index] : made) {
-        // seqno, cid, name: in the index's order.
-        Statement columns = c.query(QStringLiteral("PRAGMA index_info(") + quoteName(index->Name) + u')');
-        while (columns.step()) {
+        // seqno, cid, name, desc, coll, key: the key's columns in order, then the record number. The
+        // same pragma as a cursor's description of the index, so that one prepared statement serves both.
+        Statement columns = c.query(QStringLiteral("PRAGMA index_xinfo(") + quoteName(index->Name) + u')');
+        while (columns.step() && columns.int64(5) != 0) {
             // An expression has no field name: it shows as an empty one, which no field has.
             index->Fields.push_back(std::make_shared<Field>(columns.text(2)));
         }
