@@ -175,12 +175,14 @@ TEST_F(OrderStampTest, AStampThatIsNotOursIsIgnored) {
     ASSERT_TRUE(good.endsWith("\nrecords 5\n"));
     QByteArray otherFile = good;
     otherFile.replace("taglines.mdb", "taglines.mdx");
+    // Its own length: a NUL comes first.
+    static constexpr char kBinary[] = "\x00\xff\x13\x37 not a stamp";
     const struct {
         const char* what;
         QByteArray content;
     } garbage[] = {
         {"empty", QByteArray()},
-        {"binary", QByteArray("\x00\xff\x13\x37 not a stamp", 18)},
+        {"binary", QByteArray(kBinary, sizeof kBinary - 1)},
         {"cut short", good.left(good.size() - 3)},
         {"one line more", good + "stat 1 2 3 4 5\n"},
         {"another file's", otherFile},
