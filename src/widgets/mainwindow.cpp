@@ -412,6 +412,12 @@ QSize MainWindow::clientSizeFor(const FrmMain& f) const {
     return QSize(std::max(width, designClient_.width()), std::max(height, designClient_.height()));
 }
 
+// Hidden while the whole window still stands. QWidget's own destructor would hide it after this
+// class's parts are gone, and the form, which hears of the hiding, answers through them.
+MainWindow::~MainWindow() {
+    hide();
+}
+
 void MainWindow::followClientSize() {
     if (followingUser_) {
         return;

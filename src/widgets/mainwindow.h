@@ -20,6 +20,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     explicit MainWindow(AppContext& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     AppContext& app() const { return app_; }
     // The area below the menu bar that holds the controls (design::frmMainClient).
