@@ -4,12 +4,10 @@
 // same QtCore and SQLite (bench/yardstick/minimal_unload.cpp).
 #include "taglinegen.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +16,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -95,17 +92,10 @@ struct UnloadHome {
         return {"PEMLYN_HOME=" + home.path().toStdString(), "XDG_CONFIG_HOME=" + config.path().toStdString(),
                 "XDG_CACHE_HOME=" + cache.path().toStdString(), "LC_ALL=C.UTF-8"};
     }
-    // Waits until the new database has settled (a file changed within the last seconds is never
-    // stamped), then runs `argv` once untimed: what the runs after it find is what a daily run finds,
-    // the count stamp of the run before it included.
+    // Waits until the new database has settled, then runs `argv` once untimed: what the runs after it
+    // find is what a daily run finds, the count stamp of the run before it included.
     bool settle(const std::vector<std::string>& argv) const {
-        const QFileInfo database(home.filePath(QStringLiteral("Pemlyn32.mdb")));
-        const qint64 wait =
-            std::max(database.lastModified(), database.metadataChangeTime()).toMSecsSinceEpoch() + 2500 -
-            QDateTime::currentMSecsSinceEpoch();
-        if (wait > 0) {
-            QThread::msleep(static_cast<unsigned long>(wait));
-        }
+        waitUntilSettled(home.filePath(QStringLiteral("Pemlyn32.mdb")));
         return spawnAndWait(argv, env()) == 0;
     }
 };

@@ -5,15 +5,12 @@
 #include "taglinegen.h"
 #include "widgets/taglinelist.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -187,20 +184,10 @@ void timeFirstPaints(benchmark::State& state, const QProcessEnvironment& env) {
     }
 }
 
-// From process start to the main window's first paint, as on a day's first start: the database
-// unchanged since the start before, whose walk of the index left its stamp in the cache folder.
-// Goal: 100 ms at 100 000 on an idle machine, and within 1.6 times BM_FirstPaintMinimalWindow.
 // Settles the database of n taglines and starts the window once untimed, so that its walk leaves
 // the stamp a day's first start finds; false when that start failed.
 bool readyForFirstPaints(benchmark::State& state, const QProcessEnvironment& env) {
-    // A file changed within the last seconds is never stamped: wait until the new one has settled.
-    const QFileInfo database(databaseOf(state.range(0)));
-    const qint64 settled =
-        std::max(database.lastModified(), database.metadataChangeTime()).toMSecsSinceEpoch() + 2500 -
-        QDateTime::currentMSecsSinceEpoch();
-    if (settled > 0) {
-        QThread::msleep(static_cast<unsigned long>(settled));
-    }
+    waitUntilSettled(databaseOf(state.range(0)));
     if (timeToExit(QStringLiteral(PEMLYN_BINARY), env) < 0) {
         state.SkipWithError("pemlyn did not paint and quit (a box waiting for an answer?)");
         return false;
@@ -208,6 +195,9 @@ bool readyForFirstPaints(benchmark::State& state, const QProcessEnvironment& env
     return true;
 }
 
+// From process start to the main window's first paint, as on a day's first start: the database
+// unchanged since the start before, whose walk of the index left its stamp in the cache folder.
+// Goal: 100 ms at 100 000 on an idle machine, and within 1.6 times BM_FirstPaintMinimalWindow.
 void BM_FirstPaint(benchmark::State& state) {
     QTemporaryDir config;
     QTemporaryDir cache;

@@ -3,9 +3,13 @@
 #include "engine/engine.h"
 #include "tagdb/schema.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -72,4 +76,13 @@ const QString& sharedTaglineDb(const char* name, int64_t n) {
         it = made.emplace(key, path).first;
     }
     return it->second;
+}
+
+void waitUntilSettled(const QString& path) {
+    const QFileInfo file(path);
+    const qint64 wait = std::max(file.lastModified(), file.metadataChangeTime()).toMSecsSinceEpoch() + 2500 -
+                        QDateTime::currentMSecsSinceEpoch();
+    if (wait > 0) {
+        QThread::msleep(static_cast<unsigned long>(wait));
+    }
 }

@@ -17,3 +17,7 @@ QString generatedTagline(int id);
 // A database made by makeTaglineDb once per name and size in a run of the benchmarks, then reused:
 // `name` keeps apart the files that different benchmarks change.
 const QString& sharedTaglineDb(const char* name, int64_t n);
+
+// Waits until the file at `path` has settled: a file changed within the last seconds is never
+// stamped, and a benchmark of a day's run wants the stamps that run finds.
+void waitUntilSettled(const QString& path);

@@ -57,7 +57,8 @@ void cSig::OpenDB(const QString& dbFN) {
         if (!app_.state.pickOnly) {
             RunRepairing(app_, [this] { TaglineRS->CheckOrder(app_.state.orderStampFolder); });
         } else {
-            // A random pick counts the records first: a walk's stamp for this very file knows them.
+            // A random pick counts the records first: a stamp for this very file may know them (a
+            // walk's, or the count an earlier run left).
             TaglineRS->TakeStampedCount(app_.state.orderStampFolder);
         }
         form.dtaTagline.setDatabaseName(name);
